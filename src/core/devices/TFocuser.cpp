@@ -6,10 +6,13 @@
 #include "devices/IFormGUITelescope.h"
 #include "devices/TSimuCCD.h"
 #include "platform/Clock.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Format.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace ov {
 
@@ -28,6 +31,23 @@ constexpr int32_t kStaleTickMs = 1000000000;
 constexpr double kFocusRangeSteps = 3800.0;
 constexpr uint32_t kConnectPauseMs = 20;
 constexpr int32_t kSimulatorSeed = 1;
+
+// Position + Offset, refused (logged, and raised for the caller to tell)
+// when it leaves First..Last: a 32-bit sum that wrapped round, or one the
+// clamp would bring back to an end, would drive the focuser to an end stop
+// it was never asked to reach. What names the sum in the refusal.
+int32_t FocuserSum(const TFocuser& focuser, const char* what, int64_t position, int64_t offset, int64_t first,
+                   int64_t last)
+{
+    const int64_t sum = position + offset;
+    if (sum >= first && sum <= last) return static_cast<int32_t>(sum);
+    const std::string text = vcl::Format("Focuser %s %d outside %d to %d: no move", {what, sum, first, last});
+    LogWrite(LogFocuser, focuser.LogPrefix + text, true);
+    throw EOrvetica(text);
+}
+
+constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 } // namespace
 
@@ -67,7 +87,7 @@ void TSimulatorFocuser::MoveRelative(int32_t steps)
 {
     // A move issued during a move starts from where the running one ends.
     if (IsMoving()) EndTime = platform::TickCount();
-    MoveAbsolute(ReadPosition() + steps);
+    MoveAbsolute(FocuserSum(*this, "target", ReadPosition(), steps, 0, kMaxStep));
 }
 
 bool TSimulatorFocuser::IsMoving()
@@ -168,8 +188,11 @@ void TAscomFocuser::SetupDialog()
 
 void TAscomFocuser::MoveAbsolute(int32_t position)
 {
+    // A focuser that moves only relatively takes the difference, which must
+    // itself be a 32-bit step.
     const int32_t step =
-        Absolute ? std::clamp(position, 0, std::max(MaxStep, 0)) : position - SoftwarePosition;
+        Absolute ? std::clamp(position, 0, std::max(MaxStep, 0))
+                 : FocuserSum(*this, "step", position, -int64_t{SoftwarePosition}, kInt32Min, kInt32Max);
     const bool moved = AscomGuarded(*this, [step](TAscomDriver& ascom) {
         ascom.Put("Move", {{"Position", AlpacaNumber(step)}});
     });
@@ -188,7 +211,7 @@ void TAscomFocuser::MoveAbsolute(int32_t position)
 void TAscomFocuser::MoveRelative(int32_t steps)
 {
     if (!Absolute) {
-        MoveAbsolute(SoftwarePosition + steps);
+        MoveAbsolute(FocuserSum(*this, "target", SoftwarePosition, steps, kInt32Min, kInt32Max));
         return;
     }
     // From a position that could not be read the move would go to 0 + steps,
@@ -199,7 +222,7 @@ void TAscomFocuser::MoveRelative(int32_t steps)
         throw EOrvetica("Focuser position unknown: no move");
     }
     LastPos = position;
-    MoveAbsolute(position + steps);
+    MoveAbsolute(FocuserSum(*this, "target", position, steps, 0, std::max(MaxStep, 0)));
 }
 
 int32_t TAscomFocuser::ReadPosition()

@@ -8,7 +8,9 @@
 #include "devices/TFocuser.h"
 #include "devices/TGlobalFocuser.h"
 #include "platform/TextFileUTF8.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/MessageBoxes.h"
 #include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
 
@@ -222,7 +224,12 @@ bool TFocuserControl::Step(int32_t tag, const std::array<int32_t, 3>& steps)
     if (index >= static_cast<int32_t>(steps.size())) return true;
     const int32_t step = steps[static_cast<size_t>(index)];
     if (step == 0) return false;
-    Focuser()->GotoRelative(tag >= kFirstPlusTag ? step : -step);
+    // A move the focuser refused is told in its own box.
+    try {
+        Focuser()->GotoRelative(tag >= kFirstPlusTag ? step : -step);
+    } catch (const EOrvetica& refusal) {
+        vcl::ShowErrorBox("Focuser", refusal.what());
+    }
     return true;
 }
 

@@ -15,7 +15,9 @@
 #include "tools/ToolWindowMaker.h"
 #include "ui/ScreenFonts.h"
 #include "vcl/ControlColors.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/MessageBoxes.h"
 #include "vcl/QtColors.h"
 #include "vcl/QtUiServices.h"
 #include "vcl/Rounding.h"
@@ -843,7 +845,12 @@ void TFormGUISubFocus::ButPlus1Click(int32_t tag)
         vcl::UiServices().Beep();
         return;
     }
-    focuser->GotoRelative(tag >= 4 ? step : -step);
+    // A move the focuser refused is told in its own box.
+    try {
+        focuser->GotoRelative(tag >= 4 ? step : -step);
+    } catch (const EOrvetica& refusal) {
+        vcl::ShowErrorBox("Focuser", refusal.what());
+    }
 }
 
 void TFormGUISubFocus::EdStep1Change(int32_t index)

@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace ov {
 namespace focuser_test {
@@ -322,6 +325,98 @@ TEST_F(FocuserFixture, ARelativeMoveWhosePositionReadFailsMovesNothingAndFails)
     server.ClearRequests();
     focuser.MoveRelative(-500);
     EXPECT_EQ(server.Log(), "GET position\nPUT move Position=4500\n");
+}
+
+// A relative move's target is worked out in 64 bits: one outside
+// 0..MaxStep (a sum past the 32-bit range included, which used to wrap round
+// and be clamped to 0) is refused with a logged error and sends no Move; a
+// move to either end itself goes.
+TEST_F(FocuserFixture, ARelativeMoveOutsideTheRangeIsRefusedNeitherWrappedNorClamped)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const struct
+    {
+        const char* MaxStep;
+        const char* Position;
+        int32_t Steps;
+        const char* Sent; // null: refused
+    } cases[] = {
+        {"2147483647", "2147483600", 300, nullptr},
+        {"2147483647", "2147483600", kMax, nullptr},
+        {"2147483647", "2147483600", 47, "2147483647"},
+        {"2147483647", "2147483600", -300, "2147483300"},
+        {"2147483647", "1", kMax - 1, "2147483647"},
+        {"2147483647", "0", -1, nullptr},
+        {"2147483647", "0", kMin, nullptr},
+        {"2147483647", "100", -100, "0"},
+        {"50000", "49900", 100, "50000"},
+        {"50000", "49900", 101, nullptr},
+        {"50000", "100", -100, "0"},
+        {"50000", "100", -101, nullptr},
+        {"50000", "2147483647", -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.MaxStep) + " " + c.Position + " " + std::to_string(c.Steps);
+        server.SetValue("MaxStep", c.MaxStep);
+        server.SetValue("Position", c.Position);
+        TAscomFocuser focuser;
+        ConnectAscom(focuser);
+        const size_t logged = Lines().size();
+        if (c.Sent == nullptr) {
+            EXPECT_THROW(focuser.MoveRelative(c.Steps), EOrvetica) << name;
+            EXPECT_EQ(server.Log(), "GET position\n") << name;
+            ASSERT_EQ(Lines().size(), logged + 1) << name;
+            EXPECT_NE(Lines().back().find("ERROR"), std::string::npos) << name;
+        } else {
+            focuser.MoveRelative(c.Steps);
+            EXPECT_EQ(server.Log(), std::string("GET position\nPUT move Position=") + c.Sent + "\n") << name;
+            EXPECT_EQ(focuser.LastPosition(), std::stoi(c.Sent)) << name;
+        }
+    }
+    // The refusal names the target it would have gone to.
+    server.SetValue("MaxStep", "2147483647");
+    server.SetValue("Position", "2147483600");
+    TAscomFocuser focuser;
+    ConnectAscom(focuser);
+    focuser.LogPrefix = "(2) ";
+    try {
+        focuser.MoveRelative(300);
+        ADD_FAILURE() << "moved";
+    } catch (const EOrvetica& e) {
+        EXPECT_STREQ(e.what(), "Focuser target 2147483900 outside 0 to 2147483647: no move");
+    }
+    EXPECT_EQ(Lines().back(), "FOCUSER  ******************** ERROR ******************** (2) "
+                              "Focuser target 2147483900 outside 0 to 2147483647: no move");
+}
+
+// The simulator and a focuser that only moves relatively keep their ranges
+// alike: 0..20000, and what a 32-bit step and position can hold.
+TEST_F(FocuserFixture, RelativeMovesOfTheSimulatorAndOfARelativeFocuserStayInRange)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    TSimulatorFocuser simulator;
+    ASSERT_TRUE(simulator.Connect("", true));
+    for (const int32_t steps : {10001, kMax, -10001, kMin}) {
+        EXPECT_THROW(simulator.MoveRelative(steps), EOrvetica) << steps;
+        EXPECT_EQ(simulator.Target, 10000) << steps;
+        EXPECT_FALSE(simulator.IsMoving()) << steps;
+    }
+    simulator.MoveRelative(10000);
+    EXPECT_EQ(simulator.Target, 20000);
+
+    server.SetValue("Absolute", "false");
+    TAscomFocuser relative;
+    ConnectAscom(relative);
+    EXPECT_THROW(relative.MoveRelative(kMax), EOrvetica);
+    relative.MoveRelative(kMax - 10000);
+    EXPECT_THROW(relative.MoveRelative(1), EOrvetica);
+    // From there an absolute target below 0 is a step no 32-bit Move holds.
+    EXPECT_THROW(relative.MoveAbsolute(-2), EOrvetica);
+    relative.MoveRelative(-kMax);
+    EXPECT_EQ(server.Log(), "PUT move Position=2147473647\nPUT move Position=-2147483647\n");
+    EXPECT_EQ(relative.ReadPosition(), 0);
 }
 
 TEST_F(FocuserFixture, AFocuserThatCannotBeAskedIsStillMovingUntilItHasBeenSilentTooLong)

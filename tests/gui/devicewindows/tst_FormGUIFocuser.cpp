@@ -407,6 +407,80 @@ private slots:
         QVERIFY(focuser->Absolute);
     }
 
+    // The step buttons move from the position read, worked out past the
+    // 32-bit range: a step whose target lies outside 0..MaxStep is refused
+    // in a "Focuser" box and nothing moves (a wrapped sum once sent the
+    // focuser to 0); a step to either end goes.
+    void aStepPastTheFocusersRangeIsRefusedInItsBox_data()
+    {
+        QTest::addColumn<QString>("maxStep");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QString>("refusal"); // empty: the move goes
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("past the 32-bit top")
+            << "2147483647"
+            << "2147483600" << 300 << true << "Focuser target 2147483900 outside 0 to 2147483647: no move"
+            << "";
+        QTest::newRow("to the 32-bit top") << "2147483647"
+                                           << "2147483600" << 47 << true << ""
+                                           << "2147483647";
+        QTest::newRow("past MaxStep")
+            << "50000"
+            << "49900" << 101 << true << "Focuser target 50001 outside 0 to 50000: no move"
+            << "";
+        QTest::newRow("to MaxStep") << "50000"
+                                    << "49900" << 100 << true << ""
+                                    << "50000";
+        QTest::newRow("below 0") << "50000"
+                                 << "100" << 101 << false << "Focuser target -1 outside 0 to 50000: no move"
+                                 << "";
+        QTest::newRow("to 0") << "50000"
+                              << "100" << 100 << false << ""
+                              << "0";
+    }
+    void aStepPastTheFocusersRangeIsRefusedInItsBox()
+    {
+        QFETCH(QString, maxStep);
+        QFETCH(QString, position);
+        QFETCH(int, step);
+        QFETCH(bool, up);
+        QFETCH(QString, refusal);
+        QFETCH(QString, sent);
+        test::TFakeAlpacaServer server;
+        TFormGUIFocuser& form = Open1();
+        server.SetValue("Absolute", "true");
+        server.SetValue("IsMoving", "false");
+        server.SetValue("Temperature", "12.0");
+        server.SetValue("TempCompAvailable", "false");
+        server.SetValue("MaxStep", maxStep.toStdString());
+        server.SetValue("Position", position.toStdString());
+        GlobalOptions.Focuser.AscomName = server.ProgId(0, "focuser");
+        form.CBModel.SetItemIndex(2);
+        form.CBAscomChooser.SetChecked(false);
+        QTest::mouseClick(&form.ButConnect, Qt::LeftButton);
+        QVERIFY(form.Control().Connected());
+        form.PCFocuser.setCurrentWidget(&form.TSControl);
+        form.EdStep1.SetValue(step);
+        ui_.Boxes.clear();
+        server.ClearRequests();
+        QTest::mouseClick(up ? &form.ButPlus1 : &form.ButMinus1, Qt::LeftButton);
+        std::string moves;
+        for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+            if (request.Method == "PUT" && request.Member == "move") moves += request.Params.at("Position");
+        if (refusal.isEmpty()) {
+            QVERIFY(ui_.Boxes.empty());
+            QCOMPARE(QString::fromStdString(moves), sent);
+        } else {
+            QCOMPARE(ui_.Boxes.size(), size_t(1));
+            QCOMPARE(ui_.Boxes[0].Caption, std::string("Focuser"));
+            QCOMPARE(QString::fromStdString(ui_.Boxes[0].Text), refusal);
+            QCOMPARE(moves, std::string());
+        }
+        QTest::mouseClick(&form.ButDisconnect, Qt::LeftButton);
+    }
+
     void theCompensationPageOnAnAscomFocuser()
     {
         test::TFakeAlpacaServer server;
