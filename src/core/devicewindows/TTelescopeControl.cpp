@@ -224,19 +224,22 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
     CentrePending = false;
     ReadTick = 0;
     positionCached_ = false;
+    positionKnown_ = false;
     LastGotoRA = -1.0;
     LastGotoName.clear();
     ArrivalOn = false;
     BumpCalibrating = false;
     if (OnConnectionChanged) OnConnectionChanged();
     LogWrite(LogTelescope, "Connected", false);
-    // The position shows from the start, not only once a slew is followed;
-    // it is not kept as the cached position, so the first one asked for
-    // still comes from the mount.
+    // The position shows from the start, not only once a slew is followed.
+    // It is not kept as the cached position, so the first one asked for
+    // still comes from the mount; but a slew starts from it, and is given
+    // the time its way takes.
     if (!statusReader_) positionRead = Capability(CanReadCoordinates) && MainDriver->ReadRaDec(ra, dec);
     if (positionRead) {
         CachedRA = ra;
         CachedDec = dec;
+        positionKnown_ = true;
         if (OnPosition) OnPosition();
         ShowOnAtlas(ra * 15.0, dec, false);
     }
@@ -279,6 +282,7 @@ void TTelescopeControl::Disconnect()
     ScriptMoveRunning = false;
     ParkPending = false;
     positionCached_ = false;
+    positionKnown_ = false;
     LastGotoRA = -1.0;
     LastGotoName.clear();
     Caption(kCaptionIdle);
@@ -383,7 +387,7 @@ void TTelescopeControl::StatusTimer()
             // The way from the last known position to the GOTO's target;
             // half the sky when either is unknown.
             double way = 180.0;
-            if (positionCached_ && LastGotoRA >= 0.0)
+            if (positionKnown_ && LastGotoRA >= 0.0)
                 way = AngularSeparationMax(CachedRA, LastGotoRA, CachedDec, LastGotoDec);
             SlewTimeoutMs = kSlewBaseMs + static_cast<uint32_t>(std::ceil(way)) * kSlewMsPerDegree;
             break;
@@ -480,6 +484,7 @@ void TTelescopeControl::TakeStatus(const TStatusAsk& ask, const TStatusAnswer& a
     CachedRA = ra;
     CachedDec = dec;
     positionCached_ = true;
+    positionKnown_ = true;
     if (OnPosition) OnPosition();
     ShowOnAtlas(ra * 15.0, dec, false);
 }
@@ -510,6 +515,7 @@ bool TTelescopeControl::ReadRaDec(double& ra, double& dec)
     CachedRA = ra = r;
     CachedDec = dec = d;
     positionCached_ = true;
+    positionKnown_ = true;
     if (OnPosition) OnPosition();
     ShowOnAtlas(r * 15.0, d, false);
     return true;

@@ -489,6 +489,9 @@ private:
     void CoordinatesAnswered();
     // ReadTick holds a successful read since the connect.
     bool positionCached_ = false;
+    // CachedRA, CachedDec hold a position read since the connect (the
+    // connect's own included): where a slew starts from.
+    bool positionKnown_ = false;
     // Where the list dialogs open next; the list folder at first.
     std::string listFolder_;
 };

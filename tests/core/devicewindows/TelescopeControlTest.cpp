@@ -552,6 +552,8 @@ TEST_F(TelescopeControl, ASlewThatNeverArrivesFails)
     };
     for (const auto& c : cases) {
         test::TRecordingScriptWindow script;
+        // The start unknown: the connect's position read fails.
+        mount_.FailReads = 1;
         ConnectFake();
         mount_.Slewing = true;
         mount_.Ra = 10.5;
@@ -571,6 +573,47 @@ TEST_F(TelescopeControl, ASlewThatNeverArrivesFails)
         EXPECT_LE(passes, c.MaxPasses) << c.Name;
         EXPECT_EQ(script.Events, std::vector<int32_t>{seTelescopeLost}) << c.Name;
         EXPECT_FALSE(scope_.ArrivalOn) << c.Name;
+        scope_.DisconnectIfConnected();
+    }
+}
+
+// A slew commanded right after the connect starts where the connect's own
+// read found the mount: a mount that then says it slews for ever fails after
+// a minute plus 3 s a degree of that way, not after half the sky's worth.
+TEST_F(TelescopeControl, ASlewRightAfterTheConnectHasTheTimeOfItsWay)
+{
+    const struct
+    {
+        const char* Name;
+        double FromDec;
+        double ToDec;
+        bool ConnectReadFails;
+        int32_t MinPasses; // 1200 ms each
+        int32_t MaxPasses;
+    } cases[] = {
+        {"one degree: 63 s", 19.0, 20.0, false, 52, 54},
+        {"thirty degrees: 150 s", -10.0, 20.0, false, 124, 126},
+        {"the start unknown: 600 s", 19.0, 20.0, true, 495, 505},
+    };
+    for (const auto& c : cases) {
+        test::TRecordingScriptWindow script;
+        mount_.Ra = 10.5;
+        mount_.Dec = c.FromDec;
+        mount_.FailReads = c.ConnectReadFails ? 1 : 0;
+        ConnectFake();
+        mount_.Slewing = true;
+        ASSERT_TRUE(scope_.GotoRaDec(10.5, c.ToDec)) << c.Name;
+        scope_.SetGotoTarget(10.5, c.ToDec, 0.005);
+        StatusPass();
+        ASSERT_EQ(scope_.SlewState, TTelescopeControl::SlewMoving) << c.Name;
+        int32_t passes = 0;
+        while (scope_.SlewState == TTelescopeControl::SlewMoving && passes < 1000) {
+            StatusPass();
+            ++passes;
+        }
+        EXPECT_GE(passes, c.MinPasses) << c.Name;
+        EXPECT_LE(passes, c.MaxPasses) << c.Name;
+        EXPECT_EQ(script.Events, std::vector<int32_t>{seTelescopeLost}) << c.Name;
         scope_.DisconnectIfConnected();
     }
 }

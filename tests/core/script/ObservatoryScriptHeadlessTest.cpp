@@ -122,5 +122,39 @@ TEST_F(ObservatoryScriptHeadless, TheEndOfTheRunStopsAMoveLeftRunning)
     EXPECT_EQ(calls, (std::vector<std::string>{"MoveNorth -1", "StopAll"}));
 }
 
+// A mount that says it slews for ever, one degree from its target when it
+// connects. The wait right after the connect fails once the slew has had a
+// minute plus 3 s for that degree (the position the connect read is where
+// the slew starts), not after the ten minutes of a slew from nowhere known.
+TEST_F(ObservatoryScriptHeadless, AWaitRightAfterTheConnectEndsAfterTheTimeOfItsWay)
+{
+    struct TEndlessSlew final : TRecordingTelescope
+    {
+        bool IsSlewing() override { return true; }
+    };
+    constexpr int32_t kRecordingItem = 13; // no driver of its own here
+    MainProtocols()[kRecordingItem].Create = [](const TTelescopeDriverContext&) {
+        auto mount = std::make_unique<TEndlessSlew>();
+        mount->Capabilities = (1u << CanGoto) | (1u << CanReadCoordinates);
+        mount->Ra = 6.0;
+        mount->Dec = 20.0;
+        return mount;
+    };
+    GlobalOptions.Telescope.ProtocolA = kRecordingItem;
+    GlobalOptions.Telescope.ProtocolB = GuideProtocolSameAsMain;
+    const uint64_t start = platform::TickCount64();
+    const std::string output = Run("telescope.connect()\n"
+                                   "print telescope.goto(6, 21)\n"
+                                   "telescope.wait(6, 21)\n"
+                                   "print \"arrived\"\n",
+                                   nullptr, 900000);
+    const uint64_t waited = platform::TickCount64() - start;
+    MainProtocols()[kRecordingItem].Create = {};
+    EXPECT_EQ(output, "True\n");
+    EXPECT_NE(err.str().find("Telescope not responding"), std::string::npos) << err.str();
+    EXPECT_GE(waited, 63000u);
+    EXPECT_LE(waited, 70000u);
+}
+
 } // namespace observatory_script_headless_test
 } // namespace ov::test
