@@ -326,7 +326,11 @@ TAscomDriver::TValue TAscomDriver::Invoke(bool put, std::string_view member, con
         // this driver meanwhile.
         RunLongDeviceCall(state, transfer);
     }
-    if (!reply.Transported) throw EAscomError(name, reply.Error);
+    if (!reply.Transported) {
+        EAscomError failure(name, reply.Error);
+        failure.NoAnswer = reply.Status == 0;
+        throw failure;
+    }
     if (reply.Status != 200) throw EAscomError(name, "HTTP status " + std::to_string(reply.Status));
     const nlohmann::json answer = nlohmann::json::parse(reply.Body, nullptr, false);
     if (answer.is_discarded() || !answer.is_object())

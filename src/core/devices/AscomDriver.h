@@ -29,6 +29,9 @@ public:
     // The device answered with an error of its own (ErrorNumber): it is
     // there, the member is refused ("not implemented", ...).
     bool DeviceAnswered = false;
+    // Nothing came back at all (no connection, a time-out, a stop): the
+    // device may be gone. An answer that could not be used is not this.
+    bool NoAnswer = false;
 };
 
 // Where an Alpaca device lives. Its ProgID, the name the options store, is

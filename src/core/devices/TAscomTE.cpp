@@ -68,6 +68,39 @@ bool ReadAscomCapability(TAscomDriver& driver, const char* member, bool fallback
     }
 }
 
+// A capability member of the connect, and what it counts as when the device
+// refuses it (or, till it is read, when its answer could not be read).
+struct TCapabilityRead
+{
+    const char* Member;
+    bool Fallback;
+    const char* Axis;
+};
+constexpr std::array<TCapabilityRead, 9> kCapabilityReads{{{"CanSetTracking", false, nullptr},
+                                                           {"CanPark", false, nullptr},
+                                                           {"CanFindHome", false, nullptr},
+                                                           {"CanPulseGuide", false, nullptr},
+                                                           {"CanSync", false, nullptr},
+                                                           {"CanSlew", true, nullptr},
+                                                           {"CanSlewAsync", true, nullptr},
+                                                           {"CanMoveAxis", false, "0"},
+                                                           {"CanMoveAxis", false, "1"}}};
+
+// Read's answer: its value, its fallback when the device refuses it, empty
+// when an answer came that could not be used (an HTTP error, a malformed
+// body). Raises EAscomError when no answer came at all.
+std::optional<bool> ReadCapabilityMember(TAscomDriver& driver, const TCapabilityRead& read)
+{
+    try {
+        return read.Axis == nullptr ? driver.GetBool(read.Member)
+                                    : driver.GetBool(read.Member, {{"Axis", read.Axis}});
+    } catch (const EAscomError& e) {
+        if (e.DeviceAnswered) return read.Fallback;
+        if (e.NoAnswer) throw;
+        return std::nullopt;
+    }
+}
+
 // Steps 4-6 of a connect: the driver made from ProgId, the ProgID stored,
 // the connection asked for. What failed, or Opened.
 enum class TAscomOpening
@@ -117,9 +150,7 @@ public:
     explicit TAscomStatusReader(const TAscomTE& mount)
     {
         mount_.driver_ = std::make_unique<TAscomDriver>(mount.driver_->Address(), mount.Timeouts);
-        mount_.canSlew_ = mount.canSlew_;
-        mount_.canSlewAsync_ = mount.canSlewAsync_;
-        mount_.canSetTracking_ = mount.canSetTracking_;
+        mount_.capabilities_ = mount.capabilities_;
     }
     void SetStop(const std::atomic<bool>* stop) override { mount_.driver_->SetStop(stop); }
     int32_t AtPark() override { return mount_.AtPark(); }
@@ -129,6 +160,7 @@ public:
     int32_t ReadTracking() override { return mount_.ReadTracking(); }
     bool AtHome() override { return mount_.AtHome(); }
     bool WriteTracking(bool on) override { return mount_.WriteTracking(on); }
+    std::optional<bool> CanKnown(uint8_t code) override { return mount_.CanKnown(code); }
 
 private:
     TAscomTE mount_;
@@ -153,36 +185,20 @@ void TAscomTE::ReadCapabilities()
     // slow device costs two answers' time and a silent one holds no window.
     // Five, not nine: a small device server may queue no more than five
     // connections, and one turned away waits a second to try again.
-    struct TCapabilityRead
-    {
-        const char* Member;
-        bool Fallback;
-        const char* Axis;
-    };
-    static constexpr std::array<TCapabilityRead, 9> reads{{{"CanSetTracking", false, nullptr},
-                                                           {"CanPark", false, nullptr},
-                                                           {"CanFindHome", false, nullptr},
-                                                           {"CanPulseGuide", false, nullptr},
-                                                           {"CanSync", false, nullptr},
-                                                           {"CanSlew", true, nullptr},
-                                                           {"CanSlewAsync", true, nullptr},
-                                                           {"CanMoveAxis", false, "0"},
-                                                           {"CanMoveAxis", false, "1"}}};
-    std::array<bool, reads.size()> values{};
+    static_assert(kCapabilityReads.size() == CapMembers);
+    std::array<std::optional<bool>, CapMembers> values{};
     const TAlpacaAddress address = Driver().Address();
     const TAlpacaTimeouts timeouts = Timeouts;
     RunLongDeviceCall("Connecting ...", [&values, address, timeouts](const std::atomic<bool>& stop) {
-        std::array<std::exception_ptr, reads.size()> failures;
+        std::array<std::exception_ptr, kCapabilityReads.size()> failures;
         std::atomic<size_t> next{0};
         const auto readSome = [&values, &failures, &next, &stop, address, timeouts] {
             TAscomDriver driver(address, timeouts);
             driver.SetStop(&stop);
-            for (size_t i = next++; i < reads.size(); i = next++) {
-                const TCapabilityRead& read = reads[i];
+            for (size_t i = next++; i < kCapabilityReads.size(); i = next++) {
+                const TCapabilityRead& read = kCapabilityReads[i];
                 try {
-                    values[i] = read.Axis == nullptr ? ReadAscomCapability(driver, read.Member, read.Fallback)
-                                                     : ReadAscomCapability(driver, read.Member, read.Fallback,
-                                                                           {{"Axis", read.Axis}});
+                    values[i] = ReadCapabilityMember(driver, read);
                 } catch (...) {
                     failures[i] = std::current_exception();
                 }
@@ -196,14 +212,24 @@ void TAscomTE::ReadCapabilities()
         for (const std::exception_ptr& failure : failures)
             if (failure) std::rethrow_exception(failure);
     });
-    canSetTracking_ = values[0];
-    canPark_ = values[1];
-    canFindHome_ = values[2];
-    canPulseGuide_ = values[3];
-    canSync_ = values[4];
-    canSlew_ = values[5];
-    canSlewAsync_ = values[6];
-    canMoveAxes_ = values[7] && values[8];
+    capabilities_ = values;
+}
+
+std::optional<bool> TAscomTE::CapabilityKnown(TCapabilityMember member)
+{
+    std::optional<bool>& known = capabilities_[member];
+    if (!known && driver_) {
+        try {
+            known = ReadCapabilityMember(*driver_, kCapabilityReads[member]);
+        } catch (const EAscomError&) {
+        }
+    }
+    return known;
+}
+
+bool TAscomTE::Capable(TCapabilityMember member)
+{
+    return CapabilityKnown(member).value_or(kCapabilityReads[member].Fallback);
 }
 
 bool TAscomTE::Connect(int32_t, bool interactive, bool)
@@ -235,9 +261,10 @@ bool TAscomTE::Connect(int32_t, bool interactive, bool)
     try {
         ReadCapabilities();
     } catch (const EAscomError&) {
-        // Connected, then silent: what it can do is unknown, so it is not
-        // taken as connected with guessed capabilities.
-        driver_.reset();
+        // Connected, then silent (or stopped by the user): it is not taken
+        // as connected with guessed capabilities, and the device is told so,
+        // or it would stay connected to nobody.
+        CloseAscomTelescope(driver_);
         if (interactive) vcl::ShowErrorBox("ASCOM", "Cannot connect to telescope.");
         AscomError("ASCOM Cannot connect to telescope");
         return false;
@@ -252,24 +279,37 @@ void TAscomTE::Disconnect()
 
 bool TAscomTE::Can(uint8_t code)
 {
+    // A GOTO capability that cannot be read counts as the slew members'
+    // default: yes. Every other one as no.
+    return CanKnown(code).value_or(code == CanGoto);
+}
+
+std::optional<bool> TAscomTE::CanKnown(uint8_t code)
+{
     double ra = 0.0;
     double dec = 0.0;
     switch (code) {
-    case CanGoto:
-        return canSlew_ || canSlewAsync_;
+    case CanGoto: {
+        const std::optional<bool> slew = CapabilityKnown(CapSlew);
+        if (slew == true) return true;
+        const std::optional<bool> slewAsync = CapabilityKnown(CapSlewAsync);
+        if (slewAsync == true) return true;
+        if (slew && slewAsync) return false;
+        return std::nullopt;
+    }
     case CanReadCoordinates:
         return ReadRaDec(ra, dec);
     case CanChooseSpeed:
     case CanMeridianFlip:
         return true;
     case CanSync:
-        return canSync_;
+        return CapabilityKnown(CapSync);
     case CanTracking:
-        return canSetTracking_;
+        return CapabilityKnown(CapSetTracking);
     case CanPark:
-        return canPark_;
+        return CapabilityKnown(CapPark);
     case CanFindHome:
-        return canFindHome_;
+        return CapabilityKnown(CapFindHome);
     default:
         return false;
     }
@@ -277,7 +317,7 @@ bool TAscomTE::Can(uint8_t code)
 
 void TAscomTE::SetGuideRate(int32_t kind)
 {
-    if (!canMoveAxes_ && !canSetTracking_) return;
+    if (!CanMoveAxes() && !Capable(CapSetTracking)) return;
     switch (kind) {
     case 1:
         rate_ = 8.0;
@@ -296,8 +336,9 @@ void TAscomTE::SetGuideRate(int32_t kind)
 
 void TAscomTE::AscomMove(int32_t raSign, int32_t decSign, int32_t ms)
 {
-    const bool pulseAllowed = !(ms < 0 && canMoveAxes_);
-    if ((rate_ < 10.0 || GuidePulse) && canPulseGuide_ && pulseAllowed) {
+    const bool canMoveAxes = CanMoveAxes();
+    const bool pulseAllowed = !(ms < 0 && canMoveAxes);
+    if ((rate_ < 10.0 || GuidePulse) && pulseAllowed && Capable(CapPulseGuide)) {
         try {
             SendAscomPulses(Driver(), raSign, decSign, ms < 0 ? 1000 : ms);
         } catch (const EAscomError&) {
@@ -309,9 +350,9 @@ void TAscomTE::AscomMove(int32_t raSign, int32_t decSign, int32_t ms)
     GuidePulse = false;
     const double raRate = raSign * rate_;
     const double decRate = decSign * rate_;
-    if (!canMoveAxes_ && !canSetTracking_) return;
+    if (!canMoveAxes && !Capable(CapSetTracking)) return;
     try {
-        if (canMoveAxes_) {
+        if (canMoveAxes) {
             Driver().Put("MoveAxis", {{"Axis", "0"}, {"Rate", AlpacaNumber(raRate / 3600.0)}});
             Driver().Put("MoveAxis", {{"Axis", "1"}, {"Rate", AlpacaNumber(decRate / 3600.0)}});
         } else {
@@ -329,10 +370,10 @@ void TAscomTE::AscomMove(int32_t raSign, int32_t decSign, int32_t ms)
 void TAscomTE::StopAll()
 {
     try {
-        if (canMoveAxes_) {
+        if (CanMoveAxes()) {
             Driver().Put("MoveAxis", {{"Axis", "0"}, {"Rate", "0"}});
             Driver().Put("MoveAxis", {{"Axis", "1"}, {"Rate", "0"}});
-        } else if (canSetTracking_) {
+        } else if (Capable(CapSetTracking)) {
             Driver().Put(
                 "RightAscensionRate",
                 {{"RightAscensionRate", AlpacaNumber(GlobalOptions.Telescope.AscomStopTrackingRate)}});
@@ -376,7 +417,7 @@ bool TAscomTE::ReadAltAz(double& az, double& alt)
 
 bool TAscomTE::Goto(double ra, double dec)
 {
-    if (!canSlew_ && !canSlewAsync_) return false;
+    if (!CanSlewAny()) return false;
     // A driver that refuses the target properties takes the coordinates
     // with the slew; a mount that did not answer is not asked again.
     try {
@@ -392,13 +433,14 @@ bool TAscomTE::Goto(double ra, double dec)
                          {{"RightAscension", AlpacaNumber(ra)}, {"Declination", AlpacaNumber(dec)}});
         });
     }
+    const bool slewAsync = Capable(CapSlewAsync);
     return AscomGuarded("ASCOM exception at SlewToTarget()",
-                        [&] { Driver().Put(canSlewAsync_ ? "SlewToTargetAsync" : "SlewToTarget"); });
+                        [&] { Driver().Put(slewAsync ? "SlewToTargetAsync" : "SlewToTarget"); });
 }
 
 bool TAscomTE::GotoAltAz(double az, double alt)
 {
-    if (!canSlew_ && !canSlewAsync_) return false;
+    if (!CanSlewAny()) return false;
     // A device that does not answer cannot slew either: no call raises.
     bool canAltAz = false;
     if (!AscomGuarded(nullptr,
@@ -418,7 +460,7 @@ bool TAscomTE::IsSlewing()
 std::optional<bool> TAscomTE::ReadSlewing()
 {
     bool slewing = false;
-    if ((canSlew_ || canSlewAsync_) &&
+    if (CanSlewAny() &&
         !AscomGuarded("ASCOM exception during IsSlewing()", [&] { slewing = Driver().GetBool("Slewing"); }))
         return std::nullopt;
     return slewing;
@@ -426,13 +468,13 @@ std::optional<bool> TAscomTE::ReadSlewing()
 
 void TAscomTE::SyncToTarget()
 {
-    if (canSync_)
+    if (Capable(CapSync))
         AscomGuarded("ASCOM exception during SyncToTarget()", [&] { Driver().Put("SyncToTarget"); });
 }
 
 bool TAscomTE::Sync(double ra, double dec)
 {
-    if (!canSync_) return false;
+    if (!Capable(CapSync)) return false;
     return AscomGuarded("ASCOM exception during SyncTo()", [&] {
         Driver().Put("SyncToCoordinates",
                      {{"RightAscension", AlpacaNumber(ra)}, {"Declination", AlpacaNumber(dec)}});
@@ -441,8 +483,7 @@ bool TAscomTE::Sync(double ra, double dec)
 
 void TAscomTE::AbortSlew()
 {
-    if (canSlew_ || canSlewAsync_)
-        AscomGuarded("ASCOM exception during AbortSlew()", [&] { Driver().Put("AbortSlew"); });
+    if (CanSlewAny()) AscomGuarded("ASCOM exception during AbortSlew()", [&] { Driver().Put("AbortSlew"); });
 }
 
 void TAscomTE::CommandSend(const std::string& text)
@@ -454,12 +495,13 @@ void TAscomTE::CommandSend(const std::string& text)
 
 bool TAscomTE::Park()
 {
-    return canPark_ && AscomGuarded("ASCOM exception during Park()", [&] { Driver().Put("Park"); });
+    return Capable(CapPark) && AscomGuarded("ASCOM exception during Park()", [&] { Driver().Put("Park"); });
 }
 
 bool TAscomTE::Unpark()
 {
-    return canPark_ && AscomGuarded("ASCOM exception during UnPark()", [&] { Driver().Put("Unpark"); });
+    return Capable(CapPark) &&
+           AscomGuarded("ASCOM exception during UnPark()", [&] { Driver().Put("Unpark"); });
 }
 
 int32_t TAscomTE::AtPark()
@@ -472,7 +514,7 @@ int32_t TAscomTE::AtPark()
 
 bool TAscomTE::FindHome()
 {
-    return canFindHome_ &&
+    return Capable(CapFindHome) &&
            AscomGuarded("ASCOM exception during FindHome()", [&] { Driver().Put("FindHome"); });
 }
 
@@ -485,7 +527,7 @@ bool TAscomTE::AtHome()
 
 bool TAscomTE::WriteTracking(bool on)
 {
-    if (!canSetTracking_) return false;
+    if (!Capable(CapSetTracking)) return false;
     return AscomGuarded(on ? "ASCOM exception setting Tracking()" : "ASCOM exception resetting Tracking()",
                         [&] {
                             Driver().Put("Tracking", {{"Tracking", AlpacaBool(on)}});

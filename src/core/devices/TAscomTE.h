@@ -3,16 +3,20 @@
 #include "devices/AscomDriver.h"
 #include "devices/TTelescope.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ov {
 
 // "ASCOM Driver": a mount reached through its ASCOM (Alpaca) driver. The
-// capabilities are read once at connect; an operation whose capability is
-// missing does nothing and returns its failure value. No call raises: a
-// failing member gives the operation's default and, for most members, a
-// device-log error naming the member.
+// capabilities are read at connect; one whose answer could not be read is
+// unknown and asked again when it is next needed (counting meanwhile as the
+// member's default). An operation whose capability is missing does nothing
+// and returns its failure value. No call raises: a failing member gives the
+// operation's default and, for most members, a device-log error naming the
+// member.
 class TAscomTE : public TTelescope
 {
 public:
@@ -30,6 +34,7 @@ public:
     void SetGuideRate(int32_t kind) override;
     // Code 2 reads the coordinates at each call.
     bool Can(uint8_t code) override;
+    std::optional<bool> CanKnown(uint8_t code) override;
     // RA to a tenth of a second of time, Dec to a whole arcsecond.
     bool ReadRaDec(double& ra, double& dec) override;
     bool ReadAltAz(double& az, double& alt) override;
@@ -72,10 +77,33 @@ public:
 private:
     friend class TAscomStatusReader;
 
+    // The capability members, in the order a connect asks them.
+    enum TCapabilityMember : uint8_t
+    {
+        CapSetTracking,
+        CapPark,
+        CapFindHome,
+        CapPulseGuide,
+        CapSync,
+        CapSlew,
+        CapSlewAsync,
+        CapMoveAxis0,
+        CapMoveAxis1,
+        CapMembers,
+    };
+
     void AscomMove(int32_t raSign, int32_t decSign, int32_t ms);
     // The capabilities, off the caller's thread with the device window's
-    // Stop; raises EAscomError when the device does not answer one.
+    // Stop; raises EAscomError when one read got no answer at all.
     void ReadCapabilities();
+    // Member's answer; asked again first while unknown, and empty when it
+    // still cannot be read.
+    std::optional<bool> CapabilityKnown(TCapabilityMember member);
+    // Member's answer, or its default (what a refused member counts as)
+    // while it cannot be read.
+    bool Capable(TCapabilityMember member);
+    bool CanMoveAxes() { return Capable(CapMoveAxis0) && Capable(CapMoveAxis1); }
+    bool CanSlewAny() { return Capable(CapSlew) || Capable(CapSlewAsync); }
     // Tracking := On when the mount can set it; false when it cannot or
     // the write failed (logged).
     bool WriteTracking(bool on);
@@ -84,14 +112,8 @@ private:
     std::unique_ptr<TAscomDriver> driver_;
     double rate_ = 8.0;
     std::string commandReply_;
-    bool canSetTracking_ = false;
-    bool canPulseGuide_ = false;
-    bool canSync_ = false;
-    bool canSlew_ = false;
-    bool canSlewAsync_ = false;
-    bool canMoveAxes_ = false;
-    bool canPark_ = false;
-    bool canFindHome_ = false;
+    // What each capability member answered; empty while unknown.
+    std::array<std::optional<bool>, CapMembers> capabilities_{};
 };
 
 // "ASCOM external relay box": an ASCOM telescope used only as a guide port,

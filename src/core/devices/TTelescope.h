@@ -49,6 +49,8 @@ public:
     // connection as the driver sends it; false when it failed (or the mount
     // cannot set its tracking).
     virtual bool WriteTracking(bool on) = 0;
+    // The driver's CanKnown, asked on the reader's connection.
+    virtual std::optional<bool> CanKnown(uint8_t code) = 0;
 };
 
 // The abstract mount (or guide-port) driver: one class per protocol. Units:
@@ -78,6 +80,10 @@ public:
     virtual void StopAll() = 0;
     virtual void SetGuideRate(int32_t kind);
     virtual bool Can(uint8_t code);
+    // Can as far as the mount has told it: empty while a capability the
+    // answer rests on could not be read (each call asks it again). Can
+    // counts such a one as the driver's default.
+    virtual std::optional<bool> CanKnown(uint8_t code) { return Can(code); }
     virtual bool ReadRaDec(double& ra, double& dec);
     virtual bool ReadAltAz(double& az, double& alt);
     virtual bool Goto(double ra, double dec);

@@ -193,30 +193,34 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
     GuideDriver = guideOwned_ ? guideOwned_.get() : MainDriver;
     ++connection_;
     statusReader_ = MainDriver->StatusReader();
-    // The coordinates a mount with a reader of its own gives at connect are
-    // read off this thread (the device window shows it), and shown. The
-    // capabilities count only once all are known: the status timer, which
-    // runs meanwhile, asks nothing of the mount till then.
+    // A mount with a reader of its own is asked its coordinates and the
+    // capabilities it could not tell yet off this thread (the device window
+    // shows it), and the coordinates are shown. The capabilities count only
+    // once all are asked: the status timer, which runs meanwhile, asks
+    // nothing of the mount till then.
     double ra = 0.0, dec = 0.0;
     bool positionRead = false;
-    std::array<bool, 10> capabilities{};
-    for (size_t code = 0; code < capabilities.size(); ++code) {
-        if (code == CanReadCoordinates && statusReader_) {
-            RunLongDeviceCall("Connecting ...", [reader = statusReader_, &ra, &dec,
-                                                 &positionRead](const std::atomic<bool>& stop) {
-                reader->SetStop(&stop);
-                positionRead = reader->ReadRaDec(ra, dec);
-                reader->SetStop(nullptr);
-            });
-            // The windows ran meanwhile and may have disconnected it.
-            if (!IsConnected()) return false;
-            capabilities[code] = positionRead;
-            coordinatesUnknown_ = !positionRead;
-        } else {
-            capabilities[code] = MainDriver->Can(static_cast<uint8_t>(code));
-        }
+    std::array<std::optional<bool>, 10> known{};
+    if (statusReader_) {
+        RunLongDeviceCall("Connecting ...", [reader = statusReader_, &ra, &dec, &positionRead,
+                                             &known](const std::atomic<bool>& stop) {
+            reader->SetStop(&stop);
+            positionRead = reader->ReadRaDec(ra, dec);
+            for (size_t code = 0; code < known.size(); ++code)
+                if (code != CanReadCoordinates) known[code] = reader->CanKnown(static_cast<uint8_t>(code));
+            reader->SetStop(nullptr);
+        });
+        // The windows ran meanwhile and may have disconnected it.
+        if (!IsConnected()) return false;
+        if (positionRead) known[CanReadCoordinates] = true;
+    } else {
+        for (size_t code = 0; code < known.size(); ++code)
+            known[code] = MainDriver->CanKnown(static_cast<uint8_t>(code));
     }
-    capabilities_ = capabilities;
+    for (size_t code = 0; code < known.size(); ++code) {
+        capabilities_[code] = known[code].value_or(false);
+        unknown_[code] = !known[code];
+    }
     AOPresent = MainDriver->Can(CanActiveOptics) || GuideDriver->Can(CanActiveOptics);
     SlewState = SlewIdle;
     MerState = 0;
@@ -261,15 +265,15 @@ void TTelescopeControl::FreeDrivers()
     guideOwned_.reset();
     mainOwned_.reset();
     capabilities_.fill(false);
-    coordinatesUnknown_ = false;
+    unknown_.fill(false);
     AOPresent = false;
 }
 
-void TTelescopeControl::CoordinatesAnswered()
+void TTelescopeControl::CapabilityAnswered(int32_t code, bool can)
 {
-    if (!coordinatesUnknown_) return;
-    coordinatesUnknown_ = false;
-    capabilities_[CanReadCoordinates] = true;
+    if (!CapabilityUnknown(code)) return;
+    unknown_[static_cast<size_t>(code)] = false;
+    capabilities_[static_cast<size_t>(code)] = can;
     if (OnConnectionChanged) OnConnectionChanged();
 }
 
@@ -313,6 +317,12 @@ bool TTelescopeControl::Capability(int32_t code) const
 {
     return IsConnected() && code >= 0 && code < static_cast<int32_t>(capabilities_.size()) &&
            capabilities_[static_cast<size_t>(code)];
+}
+
+bool TTelescopeControl::CapabilityUnknown(int32_t code) const
+{
+    return IsConnected() && code >= 0 && code < static_cast<int32_t>(unknown_.size()) &&
+           unknown_[static_cast<size_t>(code)];
 }
 
 bool TTelescopeControl::IsLX200Protocol() const
@@ -360,7 +370,13 @@ void TTelescopeControl::StatusTimer()
     if (OnGotoAltAz && IsVisible && IsVisible() && IsGotoPageActive && IsGotoPageActive()) OnGotoAltAz();
     if (CaptionCountdown > 0 && --CaptionCountdown == 0) Caption(kCaptionIdle);
     if (!IsConnected()) ParkPending = false;
-    if (!Capability(CanGoto)) return;
+    // A mount that may GOTO is followed; one that cannot is only asked again
+    // what it could not tell at connect.
+    const bool gotoMount = Capability(CanGoto) || CapabilityUnknown(CanGoto);
+    bool askAgain = false;
+    for (int32_t code = 0; code < static_cast<int32_t>(unknown_.size()); ++code)
+        askAgain = askAgain || (code != CanReadCoordinates && CapabilityUnknown(code));
+    if (!gotoMount && !askAgain) return;
     if (statusPoll_.Busy()) {
         // The mount has not answered the last pass yet: nothing more is
         // asked of it, but a slew it has said nothing about for too long
@@ -369,13 +385,22 @@ void TTelescopeControl::StatusTimer()
         return;
     }
     TStatusAsk ask;
-    ask.Park = ParkPending;
+    ask.Park = ParkPending && gotoMount;
     // The window shows where the mount points whenever it is on screen; out
     // of sight the mount is asked only while a slew is followed.
     const bool visible = IsVisible && IsVisible();
     const uint32_t now = TelescopeNow();
-    if ((SlewState != SlewIdle || visible) && now - StatusTick >= kStatusThrottleMs) {
+    const bool passDue = (SlewState != SlewIdle || visible) && now - StatusTick >= kStatusThrottleMs;
+    bool capabilitiesAsked = false;
+    if (passDue) {
         StatusTick = now;
+        for (int32_t code = 0; code < static_cast<int32_t>(unknown_.size()); ++code) {
+            const bool again = code != CanReadCoordinates && CapabilityUnknown(code);
+            ask.Capabilities[static_cast<size_t>(code)] = again;
+            capabilitiesAsked = capabilitiesAsked || again;
+        }
+    }
+    if (passDue && gotoMount) {
         const int32_t settleMs = GlobalOptions.Telescope.SettlePause * 1000;
         if (SlewState == SlewSettling && static_cast<int64_t>(now - SettleTick) > settleMs)
             SlewState = SlewFinished;
@@ -403,13 +428,13 @@ void TTelescopeControl::StatusTimer()
         default:
             break;
         }
-        ask.Position = Capability(CanReadCoordinates) || (coordinatesUnknown_ && IsConnected());
+        ask.Position = Capability(CanReadCoordinates) || CapabilityUnknown(CanReadCoordinates);
         // The position labels show the mount's own azimuth and altitude
         // when asked to, on the Move page.
         ask.AltAz = ask.Position && statusReader_ && GlobalOptions.Telescope.ReadAziAlt && IsMovePageActive &&
                     IsMovePageActive();
     }
-    if (!ask.Park && !ask.Slewing && !ask.Position) {
+    if (!ask.Park && !ask.Slewing && !ask.Position && !capabilitiesAsked) {
         SlewSilent(now);
         return;
     }
@@ -426,6 +451,9 @@ void TTelescopeControl::StatusTimer()
             if (ask.Slewing) answer->Slewing = reader->ReadSlewing();
             if (ask.Position) answer->PositionRead = reader->ReadRaDec(answer->Ra, answer->Dec);
             if (ask.AltAz) answer->AltAzRead = reader->ReadAltAz(answer->Az, answer->Alt);
+            for (size_t code = 0; code < ask.Capabilities.size(); ++code)
+                if (ask.Capabilities[code])
+                    answer->Capabilities[code] = reader->CanKnown(static_cast<uint8_t>(code));
             reader->SetStop(nullptr);
         },
         [this, ask, answer, connection] {
@@ -439,12 +467,18 @@ TTelescopeControl::TStatusAnswer TTelescopeControl::ReadStatus(const TStatusAsk&
     if (ask.Park) answer.Parked = MainDriver->AtPark();
     if (ask.Slewing) answer.Slewing = MainDriver->ReadSlewing();
     if (ask.Position) answer.PositionRead = MainDriver->ReadRaDec(answer.Ra, answer.Dec);
+    for (size_t code = 0; code < ask.Capabilities.size(); ++code)
+        if (ask.Capabilities[code])
+            answer.Capabilities[code] = MainDriver->CanKnown(static_cast<uint8_t>(code));
     return answer;
 }
 
 void TTelescopeControl::TakeStatus(const TStatusAsk& ask, const TStatusAnswer& answer)
 {
     const uint32_t now = TelescopeNow();
+    for (size_t code = 0; code < answer.Capabilities.size(); ++code)
+        if (answer.Capabilities[code])
+            CapabilityAnswered(static_cast<int32_t>(code), *answer.Capabilities[code]);
     if (ask.Park && ParkPending && answer.Parked != 0) {
         Caption(answer.Parked == -1 ? "Parked status unknown" : kCaptionIdle);
         ParkPending = false;
@@ -469,7 +503,7 @@ void TTelescopeControl::TakeStatus(const TStatusAsk& ask, const TStatusAnswer& a
         readAlt_ = answer.Alt;
     }
     if (!answer.PositionRead) return;
-    CoordinatesAnswered();
+    CapabilityAnswered(CanReadCoordinates, true);
     const double ra = answer.Ra;
     const double dec = answer.Dec;
     if (SlewState == SlewMoving && ArrivalOn) {
@@ -493,7 +527,7 @@ bool TTelescopeControl::ReadRaDec(double& ra, double& dec)
 {
     ra = -1.0;
     dec = -1.0;
-    if (!Capability(CanReadCoordinates) && !(coordinatesUnknown_ && IsConnected())) return false;
+    if (!Capability(CanReadCoordinates) && !CapabilityUnknown(CanReadCoordinates)) return false;
     if (positionCached_ && TickDistance(TelescopeNow(), ReadTick) < kReadCacheMs) {
         ra = CachedRA;
         dec = CachedDec;
@@ -510,7 +544,7 @@ bool TTelescopeControl::ReadRaDec(double& ra, double& dec)
         // The pause lets messages run elsewhere; the mount may be gone.
         if (!IsConnected() || !MainDriver->ReadRaDec(r, d)) return false;
     }
-    CoordinatesAnswered();
+    CapabilityAnswered(CanReadCoordinates, true);
     ReadTick = TelescopeNow();
     CachedRA = ra = r;
     CachedDec = dec = d;
@@ -630,7 +664,7 @@ void TTelescopeControl::ShowSideOfPier(std::string& sideText, std::string& decTe
 
 bool TTelescopeControl::Park()
 {
-    if (!Capability(CanPark)) return false;
+    if (!Capability(CanPark) && !CapabilityUnknown(CanPark)) return false;
     Caption("Parking ...");
     LogWrite(LogTelescope, "Parking", false);
     platform::SleepMs(100);
@@ -646,7 +680,7 @@ bool TTelescopeControl::Park()
 
 bool TTelescopeControl::Unpark()
 {
-    if (!Capability(CanPark)) return false;
+    if (!Capability(CanPark) && !CapabilityUnknown(CanPark)) return false;
     Caption("Sending command ...");
     LogWrite(LogTelescope, "Unparking", false);
     platform::SleepMs(100);

@@ -123,8 +123,11 @@ public:
     void DisconnectCameraRelays();
     bool IsConnected() const { return MainDriver != nullptr; }
     bool GuideIsMain() const { return GuideDriver != nullptr && GuideDriver == MainDriver; }
-    // The main driver's capability of code 0..9, as asked at connect.
+    // The main driver's capability of code 0..9, as asked at connect; one
+    // the mount could not tell is false until a status pass learns it.
     bool Capability(int32_t code) const;
+    // The mount could not tell capability Code yet.
+    bool CapabilityUnknown(int32_t code) const;
     bool IsLX200Protocol() const;
     TTelescope* Main() const { return MainDriver; }
     TTelescope* Guide() const { return GuideDriver; }
@@ -420,9 +423,12 @@ private:
         bool Slewing = false;
         bool Position = false;
         bool AltAz = false;
+        // The capabilities to ask again.
+        std::array<bool, 10> Capabilities{};
     };
     struct TStatusAnswer
     {
+        std::array<std::optional<bool>, 10> Capabilities{};
         int32_t Parked = -1;
         std::optional<bool> Slewing;
         bool PositionRead = false;
@@ -482,11 +488,12 @@ private:
     std::unique_ptr<TTelescope> mainOwned_;
     std::unique_ptr<TTelescope> guideOwned_;
     std::array<bool, 10> capabilities_{};
-    // The position read at connect failed: whether the mount gives its
-    // coordinates is unknown, and the status passes and the next read ask
-    // again; the first answer makes it known.
-    bool coordinatesUnknown_ = false;
-    void CoordinatesAnswered();
+    // The capabilities the mount could not tell at connect (the position
+    // read at connect failed, a capability's answer could not be read): the
+    // status passes ask them again, and the next position read the
+    // coordinates; the first answer makes each known.
+    std::array<bool, 10> unknown_{};
+    void CapabilityAnswered(int32_t code, bool can);
     // ReadTick holds a successful read since the connect.
     bool positionCached_ = false;
     // CachedRA, CachedDec hold a position read since the connect (the

@@ -217,33 +217,124 @@ TEST_F(AscomMount, ConnectFailuresShowTheirBoxAndLogTheirLine)
     EXPECT_NE(text.find("TELESCOPE"), std::string::npos);
 }
 
-TEST_F(AscomMount, AConnectWhoseCapabilityReadsGetNoAnswerFails)
+// A capability read that gets no answer at all abandons the connect after
+// one time-out (the reads are asked together), and the device is told the
+// connection is over: it is not left connected to nobody.
+TEST_F(AscomMount, AConnectWhoseCapabilityReadGetsNoAnswerIsAbandonedWithADisconnect)
 {
-    for (const TFault fault : {TFault::Stall, TFault::Malformed, TFault::Http500}) {
-        ui.Boxes.clear();
-        server.ClearRequests();
-        server.SetFault("CanPark", fault);
-        GlobalOptions.Telescope.AscomName = server.ProgId();
-        TAscomTE scope;
-        scope.UseChooser = false;
-        scope.Timeouts.MemberMs = 200;
-        EXPECT_FALSE(scope.Connect(1, true, false));
-        EXPECT_FALSE(scope.Connected());
-        // The reads are asked together: one that gets no answer fails the
-        // connect, after one time-out.
-        EXPECT_EQ(AscomMountSortedLog(server.Log()),
-                  std::string(kAscomMountCapabilityReads) + "PUT connected Connected=True\n");
-        ASSERT_EQ(ui.Boxes.size(), 1u);
-        EXPECT_EQ(ui.Boxes[0].Text, "Cannot connect to telescope.");
-        server.SetFault("CanPark", TFault::None);
-    }
-    // A member the device refuses (not implemented) keeps its default.
-    server.ClearRequests();
-    server.SetFault("CanSlewAsync", TFault::ErrorNumber);
+    server.SetFault("CanPark", TFault::Stall);
+    GlobalOptions.Telescope.AscomName = server.ProgId();
     TAscomTE scope;
     scope.UseChooser = false;
+    scope.Timeouts.MemberMs = 200;
+    EXPECT_FALSE(scope.Connect(1, true, false));
+    EXPECT_FALSE(scope.Connected());
+    const std::string requestLog = server.Log();
+    const std::string last = "PUT connected Connected=False\n";
+    ASSERT_GE(requestLog.size(), last.size());
+    EXPECT_EQ(requestLog.substr(requestLog.size() - last.size()), last) << requestLog;
+    EXPECT_EQ(AscomMountSortedLog(requestLog.substr(0, requestLog.size() - last.size())),
+              std::string(kAscomMountCapabilityReads) + "PUT connected Connected=True\n");
+    ASSERT_EQ(ui.Boxes.size(), 1u);
+    EXPECT_EQ(ui.Boxes[0].Text, "Cannot connect to telescope.");
+    EXPECT_NE(log.Text().find("ASCOM Cannot connect to telescope"), std::string::npos);
+    // A member the device refuses (not implemented) keeps its default.
+    server.SetFault("CanPark", TFault::None);
+    server.SetFault("CanSlewAsync", TFault::ErrorNumber);
     ASSERT_TRUE(scope.Connect(1, true, false));
     EXPECT_TRUE(scope.Can(CanGoto));
+}
+
+// The user's Stop of the connect's capability reads abandons the connect
+// too, and the device hears of it.
+TEST_F(AscomMount, AConnectStoppedDuringItsCapabilityReadsSendsTheDisconnect)
+{
+    server.StallMs = 30000;
+    server.SetFault("CanSync", TFault::Stall);
+    GlobalOptions.Telescope.AscomName = server.ProgId();
+    // Stop once the mount holds the read.
+    const auto held = [this] {
+        for (const TFakeAlpacaServer::TRequest& request : server.Requests())
+            if (request.Member == "cansync") return true;
+        return false;
+    };
+    int32_t pumps = 0;
+    SetLongCallWait({{}, [&] { return ++pumps >= 3 && held(); }, {}, {}});
+    TAscomTE scope;
+    const bool connected = scope.Connect(1, false, false);
+    SetLongCallWait({});
+    EXPECT_FALSE(connected);
+    EXPECT_FALSE(scope.Connected());
+    const std::vector<TFakeAlpacaServer::TRequest> requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().Method, "PUT");
+    EXPECT_EQ(requests.back().Member, "connected");
+    EXPECT_EQ(requests.back().Params.at("Connected"), "False");
+    server.SetFault("CanSync", TFault::None);
+}
+
+// A capability whose answer came but could not be read (an HTTP error, a
+// body that is not JSON or too big, a value of the wrong type) leaves the
+// connect standing: the capability is unknown, and asked again when it is
+// next needed, till an answer makes it known.
+TEST_F(AscomMount, ACapabilityWhoseAnswerCannotBeReadIsUnknownAndAskedAgain)
+{
+    const struct
+    {
+        const char* Member;
+        const char* Asked;
+        uint8_t Code;
+    } members[] = {{"CanSlewAsync", "GET canslewasync\n", CanGoto},
+                   {"CanPark", "GET canpark\n", CanPark},
+                   {"CanSync", "GET cansync\n", CanSync},
+                   {"CanFindHome", "GET canfindhome\n", CanFindHome},
+                   {"CanSetTracking", "GET cansettracking\n", CanTracking}};
+    for (const TFault fault : {TFault::Http500, TFault::Malformed, TFault::Huge, TFault::WrongType}) {
+        for (const auto& m : members) {
+            const std::string name = std::string(m.Member) + " " + std::to_string(static_cast<int>(fault));
+            ui.Boxes.clear();
+            server.SetCapabilities({"CanSlewAsync", "CanPark", "CanSync", "CanFindHome", "CanSetTracking"});
+            server.SetFault(m.Member, fault);
+            GlobalOptions.Telescope.AscomName = server.ProgId();
+            TAscomTE scope;
+            ASSERT_TRUE(scope.Connect(1, false, false)) << name;
+            EXPECT_TRUE(ui.Boxes.empty()) << name;
+            server.ClearRequests();
+            // Still unreadable: unknown, and each question asks once more.
+            EXPECT_EQ(scope.CanKnown(m.Code), std::nullopt) << name;
+            EXPECT_EQ(scope.CanKnown(m.Code), std::nullopt) << name;
+            const std::string asked = m.Asked;
+            EXPECT_EQ(server.Log(), asked + asked) << name;
+            // Readable again: known from the first answer on.
+            server.SetFault(m.Member, TFault::None);
+            server.ClearRequests();
+            EXPECT_EQ(scope.CanKnown(m.Code), std::optional<bool>(true)) << name;
+            EXPECT_TRUE(scope.Can(m.Code)) << name;
+            EXPECT_EQ(server.Log(), asked) << name;
+        }
+    }
+}
+
+// The mount of the report: one HTTP 500 on CanSlewAsync at connect. The
+// connect stands, and the GOTO that needs the member asks it again and
+// slews the way the answer says.
+TEST_F(AscomMount, OneHttp500OnCanSlewAsyncAtConnectIsAskedAgainByTheGoto)
+{
+    server.SetCapabilities({"CanSlewAsync"});
+    server.SetFault("CanSlewAsync", TFault::Http500Once);
+    GlobalOptions.Telescope.AscomName = server.ProgId();
+    TAscomTE scope;
+    ASSERT_TRUE(scope.Connect(1, false, false));
+    EXPECT_TRUE(scope.Connected());
+    server.ClearRequests();
+    EXPECT_TRUE(scope.Goto(10.5, -20.25));
+    EXPECT_EQ(server.Log(), "GET canslewasync\n"
+                            "PUT targetrightascension TargetRightAscension=10.5\n"
+                            "PUT targetdeclination TargetDeclination=-20.25\n"
+                            "PUT slewtotargetasync\n");
+    server.ClearRequests();
+    EXPECT_TRUE(scope.Goto(10.5, -20.25));
+    EXPECT_EQ(server.Log().find("canslewasync"), std::string::npos) << "known since the first answer";
 }
 
 TEST_F(AscomMount, ALongCallRunsWhileTheCallerPumpsAndAStopEndsIt)

@@ -253,5 +253,52 @@ TEST_F(AscomStatusPoll, AReadThatWaitedIsNotRetried)
     EXPECT_EQ(CountLines(server.Log(), "GET rightascension"), 1);
 }
 
+// A capability whose read at connect got an answer that could not be read
+// (an HTTP 500) is off but not "cannot": each status pass asks it again,
+// and the first answer turns it on and tells the window; once known it is
+// not asked again. A mount whose GOTO is unknown is followed meanwhile.
+TEST_F(AscomStatusPoll, ACapabilityUnreadableAtConnectIsAskedAgainByTheStatusPasses)
+{
+    InstallQueue();
+    server.SetCapabilities({"CanSlew", "CanSlewAsync", "CanPark"});
+    server.SetFault("CanPark", TFault::Http500);
+    server.SetFault("CanSlew", TFault::Http500);
+    server.SetFault("CanSlewAsync", TFault::Http500);
+    int32_t changes = 0;
+    scope.OnConnectionChanged = [&changes] { ++changes; };
+    ASSERT_TRUE(scope.Connect(false, false));
+    for (const int32_t code : {CanPark, CanGoto}) {
+        EXPECT_FALSE(scope.Capability(code)) << code;
+        EXPECT_TRUE(scope.CapabilityUnknown(code)) << code;
+    }
+    EXPECT_FALSE(scope.CapabilityUnknown(CanSync));
+    changes = 0;
+    positions = 0;
+    server.ClearRequests();
+    Pass();
+    ASSERT_TRUE(queue.RunPosted(5000));
+    EXPECT_EQ(CountLines(server.Log(), "GET canpark"), 1) << server.Log();
+    EXPECT_TRUE(scope.CapabilityUnknown(CanPark));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(positions, 1) << "the position is shown while the GOTO is unknown";
+
+    for (const char* member : {"CanPark", "CanSlew", "CanSlewAsync"})
+        server.SetFault(member, TFault::None);
+    server.ClearRequests();
+    Pass();
+    ASSERT_TRUE(queue.RunPosted(5000));
+    for (const int32_t code : {CanPark, CanGoto}) {
+        EXPECT_TRUE(scope.Capability(code)) << code;
+        EXPECT_FALSE(scope.CapabilityUnknown(code)) << code;
+    }
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(CountLines(server.Log(), "GET canpark"), 1) << server.Log();
+
+    server.ClearRequests();
+    Pass();
+    ASSERT_TRUE(queue.RunPosted(5000));
+    EXPECT_EQ(server.Log().find("GET can"), std::string::npos) << server.Log();
+}
+
 } // namespace
 } // namespace ov
