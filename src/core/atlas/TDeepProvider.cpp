@@ -215,7 +215,7 @@ void TDeepProvider::QuerySharpless(const TObjectField& f, double magFaint, TRefW
     }
 }
 
-void TDeepProvider::QueryPK(const TObjectField& f, double magFaint, TRefWriter& writer)
+void TDeepProvider::QueryPK(const TObjectField& f, double magFaint, TRefWriter& writer) const
 {
     const std::span<const TNebulaRecord> records = PKRecords();
     const TUnitRange codes = f.DecCodes(600.0, 90.0);
@@ -223,7 +223,10 @@ void TDeepProvider::QueryPK(const TObjectField& f, double magFaint, TRefWriter& 
     for (size_t i = 0; i < records.size() && !writer.Full(); ++i) {
         const TNebulaRecord& r = records[i];
         if (!codes.Contains(r.Dec)) continue;
-        if ((!markedOnly || (r.Flags & kNebulaMarkBit)) && r.Hidden == 0 && f.InsideRA(r.RA / 600.0))
+        // A planetary nebula listed by NGC or IC (NGC 7027 is PK 084-03.1)
+        // is not listed again.
+        if ((!markedOnly || (r.Flags & kNebulaMarkBit)) && r.Hidden == 0 && f.InsideRA(r.RA / 600.0) &&
+            !listed_.Near(r.RA / 600.0, r.Dec / 600.0 - 90.0))
             writer.Write(kDeepItemPK + static_cast<int32_t>(i));
     }
 }

@@ -20,19 +20,25 @@ TEST_F(TDeepSkyTableTest, ShippedTableMatchesOpenNGC)
 {
     CopyShippedTable("orvetic6.dat");
     ASSERT_TRUE(LoadDeepSkyTable());
-    // The OpenNGC rows of kstars-data 3.6.2: RA, Dec (degrees), magnitude,
-    // major and minor axis (arcminutes), position angle, kind.
+    // The OpenNGC rows of kstars-data 3.6.2: RA, Dec (degrees), the
+    // magnitude's integer part, kind; the outline as the OpenNGC reader makes
+    // it from the axes (arcminutes) and its position angle.
     struct TRow
     {
         int32_t Record;
-        double RA, Dec, Mag, Major, Minor;
-        int32_t PA, Kind;
+        double RA, Dec;
+        int32_t Mag, Kind, Major, Minor, PA;
     };
     const TRow rows[] = {
-        {223, 10.684791666666664, 41.26905555555555, 4.36, 177.83, 69.66, 35, 0},
-        {204, 10.091999999999999, 41.68530555555555, 8.92, 16.22, 9.59, 170, 0},
-        {6999, 314.82141666666666, 44.528777777777776, 4.0, 120.0, 30.0, 90, 4},
-        {kNGCMaxNumber + 433, 85.25366666666666, -2.453777777777778, 11.0, 90.0, 30.0, 90, 4},
+        // 177.83' x 69.66': size codes 207 and 129, 0.24 c^2 x 0.6 = 6170 and
+        // 2396, a galaxy above 5000 taken x 0.9 and x 0.7.
+        {223, 10.684791666666664, 41.26905555555555, 4, 0, 5553, 1677, 35},
+        // 16.22' x 9.59': codes 62 and 48.
+        {204, 10.091999999999999, 41.68530555555555, 8, 0, 554, 332, 170},
+        // 120' x 30' and 90' x 30' nebulae: codes 170 and 85, 147 and 85,
+        // x 0.8; drawn round, their axes summing to 4002 or more: 2000.
+        {6999, 314.82141666666666, 44.528777777777776, 4, 4, 2000, 2000, 90},
+        {kNGCMaxNumber + 433, 85.25366666666666, -2.453777777777778, 11, 4, 2000, 2000, 90},
     };
     for (const TRow& row : rows) {
         double ra = 0, dec = 0, mag = 0;
@@ -40,11 +46,11 @@ TEST_F(TDeepSkyTableTest, ShippedTableMatchesOpenNGC)
         ASSERT_TRUE(GetDeepSkyObject(row.Record, ra, dec, mag, kind)) << row.Record;
         EXPECT_NEAR(ra, row.RA, 1e-6) << row.Record;
         EXPECT_NEAR(dec, row.Dec, 1e-6) << row.Record;
-        EXPECT_EQ(mag, std::nearbyint(row.Mag)) << row.Record;
+        EXPECT_EQ(mag, row.Mag) << row.Record;
         EXPECT_EQ(kind, row.Kind) << row.Record;
         ASSERT_TRUE(DeepSkyShape(row.Record, major, minor, pa));
-        EXPECT_NEAR(major, row.Major / 60.0 * 4000.0, 0.5) << row.Record;
-        EXPECT_NEAR(minor, row.Minor / 60.0 * 4000.0, 0.5) << row.Record;
+        EXPECT_EQ(major, row.Major) << row.Record;
+        EXPECT_EQ(minor, row.Minor) << row.Record;
         EXPECT_NEAR(pa, row.PA, 1) << row.Record; // kept in steps of 2 degrees
     }
     // Numbers without an object are unused records.

@@ -124,6 +124,95 @@ TEST_F(TShippedCatalogsTest, ADeepSkyQueryListsEachObjectOnce)
     EXPECT_GT(pgc, 0);
 }
 
+// So is a planetary nebula that NGC lists and the PK catalogue too (shown
+// from a faint limit of 11): one outline and one label. A PK nebula with no
+// NGC number stays.
+TEST_F(TShippedCatalogsTest, APlanetaryNebulaOfNGCIsNotListedAgainFromPK)
+{
+    GlobalOptions.Atlas.ShowCatPK = true;
+    TDeepProvider provider;
+    provider.Open();
+    struct TCase
+    {
+        double RA, Dec, Field;
+        const char* NGC;
+        const char* PK;
+        const char* PKAlone;
+    };
+    const TCase cases[] = {
+        {318.563, 46.289, 1.5, "NGC 7048", "PK 088-01.1", "PK 089-02.1"},
+        {316.756, 42.237, 0.5, "NGC 7027", "PK 084-03.1", nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.NGC);
+        std::vector<TSkyItemRef> refs(20000);
+        const int32_t n = provider.Query(c.RA, c.Dec, c.Field, -99.0, 12.0, refs, 19999, 0, 19999);
+        std::vector<std::string> names;
+        TSkyItem item;
+        for (int32_t i = 0; i < n; ++i) {
+            ASSERT_TRUE(provider.GetItem(refs[static_cast<size_t>(i)].Index, item, true));
+            names.push_back(item.Name);
+        }
+        const auto listed = [&](const std::string& name) {
+            return std::count(names.begin(), names.end(), name);
+        };
+        EXPECT_EQ(listed(c.NGC), 1);
+        EXPECT_EQ(listed(c.PK), 0);
+        if (c.PKAlone != nullptr) {
+            EXPECT_EQ(listed(c.PKAlone), 1);
+        }
+    }
+}
+
+// The shipped NGC/IC table is made from the OpenNGC catalogue: an object
+// comes out of it with the outline, angle, kind and magnitude that the
+// OpenNGC file (these are its rows for the objects) gives through the
+// program's own reader, so the chart draws it alike whichever table the
+// options choose. The table keeps angles in steps of 2 degrees.
+TEST_F(TShippedCatalogsTest, TheTableDrawsAnObjectAsTheOpenNGCFileDoes)
+{
+    struct TCase
+    {
+        const char* Name;
+        int32_t TableIndex;
+        std::string Row;
+    };
+    const TCase cases[] = {
+        {"M31", 223,
+         OpenNGCLine("NGC0224", "G", "00:42:44.35", "+41:16:08.6", "177.83", "69.66", "35", "4.36")},
+        {"M33", 597,
+         OpenNGCLine("NGC0598", "G", "01:33:50.89", "+30:39:36.8", "62.09", "36.73", "23", "6.27")},
+        {"NGC 7000", 6999,
+         OpenNGCLine("NGC7000", "HII", "20:59:17.14", "+44:31:43.6", "120.00", "30.00", "", "4.00")},
+        {"a small galaxy", 1,
+         OpenNGCLine("NGC0002", "G", "00:07:17.11", "+27:40:42.1", "0.95", "0.47", "110", "14.80")},
+        {"a planetary nebula", 7026,
+         OpenNGCLine("NGC7027", "PN", "21:07:01.53", "+42:14:11.5", "0.23", "", "", "10.40")},
+    };
+    std::string file = kOpenNGCHeader + OpenNGCICRows(1001);
+    for (const TCase& c : cases)
+        file += c.Row;
+    WriteProgramFile("Catalog/OpenNGC/NGC.csv", file);
+    TDeepProvider provider;
+    provider.Open();
+    ASSERT_TRUE(NGCInstance().LoadCsv());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        TSkyItem table, openNGC;
+        ASSERT_TRUE(provider.GetItem(c.TableIndex, table, true));
+        ASSERT_TRUE(provider.GetItem(kDeepItemOpenNGC + 1001 + static_cast<int32_t>(i), openNGC, true));
+        EXPECT_EQ(table.Name, openNGC.Name);
+        EXPECT_NEAR(table.RA, openNGC.RA, 1e-4);
+        EXPECT_NEAR(table.Dec, openNGC.Dec, 1e-4);
+        EXPECT_EQ(table.Kind, openNGC.Kind);
+        EXPECT_EQ(table.Mag, openNGC.Mag);
+        EXPECT_EQ(table.Info1, openNGC.Info1);
+        EXPECT_EQ(table.Info2, openNGC.Info2);
+        EXPECT_NEAR(table.Info3, openNGC.Info3, 1);
+    }
+}
+
 // The bright-star layer with the shipped table, the window's other layers
 // off.
 class TShippedStarsOnTheChart : public atlas_pass::TAtlasPassTest
