@@ -3,6 +3,8 @@
 #include "atlas/GSCRegionIndex.h"
 #include "atlas/IAtlasView.h"
 #include "atlas/MilkyWayPicture.h"
+#include "atlas/MissingCatalogNotes.h"
+#include "atlas/OptionsChartRules.h"
 #include "atlas/TApassProvider.h"
 #include "atlas/TBrightStarProvider.h"
 #include "atlas/TDeepProvider.h"
@@ -43,20 +45,31 @@ constexpr double kBrightestQueried = -99.0;
 constexpr int32_t kInitialBitmapSide = 16;
 constexpr const char* kNeedDownload = "NEED_DOWNLOAD";
 
+// A catalogue's options with the folder its files are looked for in: one
+// that names none is looked for in the folder the options page shows for it
+// (and stores with OK), so that the atlas and the page speak of one folder.
+TCatalogOptions InUse(const TCatalogOptions& options)
+{
+    TCatalogOptions inUse = options;
+    inUse.FileDir = LoadedCatalogFolder(options.FileDir);
+    return inUse;
+}
+
 // The first catalogue's provider for its FormatID, with the caption of its
 // button; null (and the caption unchanged) for an unknown format.
 std::unique_ptr<TSkyProvider> MakeCatalog1(TCatalogOptions& options, std::string& caption)
 {
+    const std::string folder = InUse(options).FileDir;
     switch (options.FormatID) {
     case 1:
         caption = "GSC";
-        return CreateGSCProvider(options.FileDir);
+        return CreateGSCProvider(folder);
     case 2:
         caption = "UCAC";
         return std::make_unique<TUcac23Provider>();
     case 3: {
         caption = "UCAC4";
-        std::unique_ptr<TSkyProvider> provider = CreateUcac4Provider(options.FileDir);
+        std::unique_ptr<TSkyProvider> provider = CreateUcac4Provider(folder);
         if (dynamic_cast<TUcac4CompProvider*>(provider.get()) != nullptr) options.BandCode = 1;
         return provider;
     }
@@ -178,7 +191,6 @@ void TAtlasEngine::CreateProviders()
     // A provider that cannot open stays in its slot and answers nothing; the
     // first to say why is told in the message label.
     OpenFailureText.clear();
-    MissingCatalogSince.fill(-1.0);
     for (const std::unique_ptr<TSkyProvider>& provider : Providers)
         if (provider) OpenProvider(*provider);
     GlobalSolarSystem.ComputeAll(Chart->GetDate());
@@ -195,7 +207,8 @@ void TAtlasEngine::CreateProviders()
         // The compressed GSC is found through a region index made once from
         // the user's copy.
         std::string error;
-        if (!EnsureGSCRegionIndex(first.FileDir, error) && OpenFailureText.empty()) OpenFailureText = error;
+        if (!EnsureGSCRegionIndex(InUse(first).FileDir, error) && OpenFailureText.empty())
+            OpenFailureText = error;
     }
     if (Providers[kSlotCatalog1]) OpenProvider(*Providers[kSlotCatalog1]);
 
@@ -220,11 +233,11 @@ void TAtlasEngine::ConfigureProviders()
     if (Providers[kSlotBrightStars]) Providers[kSlotBrightStars]->MaxMag = GlobalOptions.Catalog1.MaxMag;
     if (TSkyProvider* first = Providers[kSlotCatalog1].get()) {
         if (dynamic_cast<TUcac4CompProvider*>(first) != nullptr) GlobalOptions.Catalog1.BandCode = 1;
-        first->Configure(GlobalOptions.Catalog1);
+        first->Configure(InUse(GlobalOptions.Catalog1));
         first->Prepare();
     }
     if (TSkyProvider* second = Providers[kSlotCatalog2].get()) {
-        second->Configure(GlobalOptions.Catalog2);
+        second->Configure(InUse(GlobalOptions.Catalog2));
         second->Prepare();
     }
     Downloading = false;
@@ -288,17 +301,27 @@ void TAtlasEngine::QueryProviders(double ra, double dec, double field)
         }
     }
 
+    // A catalogue speaks of the field it was asked for: one not asked here
+    // (the field is beyond its switch field) still holds what it met at
+    // another, which is no news of this chart.
     std::string text1;
     std::string text2;
-    if (Providers[kSlotCatalog1] && show1) text1 = Providers[kSlotCatalog1]->StatusText;
-    if (Providers[kSlotCatalog2] && show2 && !Downloading) text2 = Providers[kSlotCatalog2]->StatusText;
-    // A catalogue with no stars here is told once, in words, and the bright
-    // stars stand in for it.
+    if (Providers[kSlotCatalog1] && show1 && asked[0]) text1 = Providers[kSlotCatalog1]->StatusText;
+    if (Providers[kSlotCatalog2] && show2 && asked[1] && !Downloading)
+        text2 = Providers[kSlotCatalog2]->StatusText;
+    // A catalogue with no stars here is told once in this run of the
+    // program, in words, and the bright stars stand in for it; once told,
+    // it says nothing more until its settings change.
     std::string notice;
     for (size_t which = 0; which < 2; ++which) {
-        if (!missing[which]) continue;
-        (which == 0 ? text1 : text2).clear();
-        notice += MissingCatalogNotice(which);
+        const TSkyProvider* provider = Providers[which == 0 ? kSlotCatalog1 : kSlotCatalog2].get();
+        if (provider == nullptr) continue;
+        if (missing[which])
+            notice += MissingCatalogNotice(which, provider->CatalogDir);
+        else
+            MissingCatalogNotes().End(which);
+        if (MissingCatalogNotes().Told(which, CatalogButtons[which].Caption + " " + provider->CatalogDir))
+            (which == 0 ? text1 : text2).clear();
     }
     if (!Downloading) {
         if (text1.empty() && text2.empty() && !OpenFailureText.empty()) {
@@ -340,20 +363,15 @@ void TAtlasEngine::QueryProviders(double ra, double dec, double field)
         Refs[i].Provider = nullptr;
 }
 
-std::string TAtlasEngine::MissingCatalogNotice(size_t which)
+std::string TAtlasEngine::MissingCatalogNotice(size_t which, const std::string& folder)
 {
     // Said for a short while from the first time, not at every query after.
-    const double now = platform::MsClock();
-    double& since = MissingCatalogSince[which];
-    if (since < 0.0) since = now;
-    if (now - since > kMissingCatalogNoticeMs) return {};
-    const std::string& folder = (which == 0 ? GlobalOptions.Catalog1 : GlobalOptions.Catalog2).FileDir;
     const std::string& name = CatalogButtons[which].Caption;
-    const std::string where = folder.empty() ? Translate("no folder is set for it")
-                                             : Translate("its files are not in") + " " + folder;
-    return " " + name + ": " + where + ". " + Translate("The bright stars are shown instead") + "; " +
-           Translate("its folder is set in") + " " + Translate("Edit") + " > " +
-           Translate("Options, star atlas") + " > " + Translate("Catalogs") + ". ";
+    if (!MissingCatalogNotes().Say(which, name + " " + folder, platform::MsClock())) return {};
+    return " " + name + " " + Translate("not found in") + " " + folder + ". " +
+           Translate("The bright stars are shown instead") + "; " + Translate("its folder is set in") + " " +
+           Translate("Edit") + " > " + Translate("Options, star atlas") + " > " + Translate("Catalogs") +
+           ". ";
 }
 
 void TAtlasEngine::DownloadDone(THttpText& sender)

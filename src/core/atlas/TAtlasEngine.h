@@ -222,11 +222,6 @@ public:
     // and where it is looked for); empty when every layer opened. Shown in
     // the message label while no catalogue has more to say.
     std::string OpenFailureText;
-    // Clock time (ms) at which each catalogue was first found to have no
-    // stars for a field it was asked; below 0 while it has not been.
-    std::array<double, 2> MissingCatalogSince{-1.0, -1.0};
-    // How long after that the message label still says so.
-    static constexpr double kMissingCatalogNoticeMs = 10000.0;
     // The field centre of the running download (degrees).
     double DownloadRA = 0.0, DownloadDec = 0.0;
     // The document the right-button turn follows; only compared.
@@ -408,9 +403,9 @@ public:
     bool CentreInfoText(std::string& text);
 
 private:
-    // The words for catalogue Which (0 or 1) having nothing here, while they
-    // are still to be said; empty afterwards.
-    std::string MissingCatalogNotice(size_t which);
+    // The words for catalogue Which (0 or 1) having no files in Folder,
+    // while they are still to be said in this run; empty afterwards.
+    std::string MissingCatalogNotice(size_t which, const std::string& folder);
     // Copies ChartBitmap to the paint box through the view.
     void PaintChart();
 };

@@ -3,6 +3,7 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "atlas/DeepSkyLookup.h"
+#include "atlas/MissingCatalogNotes.h"
 #include "atlas/TQtAtlasCanvas.h"
 #include "atlas/fGoto.h"
 #include "base/TimeUTC.h"
@@ -24,6 +25,7 @@
 #include <QFontDatabase>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace ov {
@@ -38,6 +40,7 @@ constexpr int32_t kSelStarHalf = 11;
 constexpr int32_t kMarkSize = 5;
 constexpr int32_t kChartCursor = vcl::crImage;
 constexpr int32_t kMinRememberedSide = 300;
+constexpr int32_t kMinErrorLabelWidth = 100;
 // TColor ($00BBGGRR) values of the window.
 constexpr vcl::TColor kErrorLabelColor = 0x2020F0;
 constexpr vcl::TColor kSelStarColorGrid = 0x4060F0;
@@ -170,6 +173,9 @@ void TFormChart::BuildControls()
     SBInfo.SetBevelOuter(vcl::bvLowered);
 
     LabError.hide();
+    // A long message (a missing catalogue and its folder) wraps over the
+    // chart rather than running off its edge.
+    LabError.setWordWrap(true);
     LabError.setAutoFillBackground(true);
     QPalette palette = LabError.palette();
     palette.setColor(QPalette::Window, vcl::ToQColor(kErrorLabelColor));
@@ -321,6 +327,9 @@ void TFormChart::FormClose(vcl::TCloseAction& action)
     action = vcl::caHide;
     EndChartDrag();
     Engine.CancelDownload();
+    // What the label said of a missing catalogue was said: the next opening
+    // does not say it again.
+    MissingCatalogNotes().EndAll();
     // The rotator panel closes through its toggle, which also ends a move.
     if (Engine.RotatorVisible) Rotator1Click();
     StopBlink();
@@ -385,6 +394,7 @@ void TFormChart::PlaceErrorLabel()
     int32_t top = PanelTop.height() + ScaleByDpi(10);
     if (ImagesVisibleAny()) top += PanelImages.height() + 5;
     LabError.move(ScaleByDpi(10), top);
+    LabError.setMaximumWidth(std::max(ScaleByDpi(kMinErrorLabelWidth), width() - 2 * ScaleByDpi(10)));
 }
 
 bool TFormChart::ImagesVisibleAny() const
@@ -698,7 +708,16 @@ void TFormChart::PaintTimeButtons()
 
 void InstallChartWindow()
 {
+    // A new run of the program tells each missing catalogue afresh.
+    MissingCatalogNotes().Reset();
     SetChartMaker([]() -> IFormChart* { return vcl::CreateForm<TFormChart>(nullptr); });
+}
+
+void ReleaseChartWindow()
+{
+    // The window has no parent to take it along; its destructor clears the
+    // reference the program holds.
+    delete dynamic_cast<TFormChart*>(FormChart());
 }
 
 void TFormChart::CreateParams(vcl::TCreateParams& params)

@@ -418,5 +418,7 @@ private:
 
 // Lets the atlas command make the window (SetChartMaker).
 void InstallChartWindow();
+// Frees the atlas window, if made, with the program's other windows.
+void ReleaseChartWindow();
 
 } // namespace ov

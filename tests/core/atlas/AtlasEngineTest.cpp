@@ -10,6 +10,8 @@
 
 #include "astrometry/TSkyProvider.h"
 #include "atlas/IAtlasView.h"
+#include "atlas/MissingCatalogNotes.h"
+#include "atlas/OptionsChartRules.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/TAtlasEngine.h"
 #include "atlas/THttpText.h"
@@ -133,6 +135,7 @@ protected:
     {
         ResetGlobalOptions();
         ResetPlanetSeries(ephemerides::SeriesFolder());
+        MissingCatalogNotes().Reset();
         WebCatalogAnswer.Clear();
         GlobalOptions.Catalog1.FormatID = 0;
         GlobalOptions.Catalog2.FormatID = 0;
@@ -141,6 +144,7 @@ protected:
     void TearDown() override
     {
         engine.reset();
+        MissingCatalogNotes().Reset();
         WebCatalogAnswer.Clear();
         ResetGlobalOptions();
         ResetPlanetSeries();
@@ -401,39 +405,86 @@ TEST_F(AtlasEngine, BrightStarsStandInForACatalogueWithNoStarsHere)
     EXPECT_EQ(QueriedSlots(), (std::vector<int32_t>{0, 1, 4, 5, 6, 7}));
 }
 
-TEST_F(AtlasEngine, AMissingCatalogueIsToldInWordsForAWhileOnly)
+// A catalogue without files is told once in a run of the program, in
+// words that name the folder it is looked for in. The words stand while
+// the chart keeps asking it (the window's own redraws just after), for a
+// while at most; a field beyond the catalogue's switch field, where it is
+// not asked (and what it met elsewhere is no news), ends them, and neither
+// they nor the catalogue's own "Not found" come back at a later zoom, nor
+// in the atlas made again. Other settings (another folder) are told again.
+TEST_F(AtlasEngine, AMissingCatalogueIsToldOnceInARun)
 {
     platform::TManualClock clock{50000};
     platform::SetClock(&clock);
     GlobalOptions.Catalog1.SwitchFOV = 3.0;
     GlobalOptions.Catalog1.FileDir = "/nowhere/ucac4";
-    RecordAllSlots();
-    engine->MissingCatalogSince.fill(-1.0);
-    engine->CatalogButtons[0].Caption = "UCAC4";
+    const auto missingEverywhere = [this] {
+        RecordAllSlots();
+        engine->ConfigureProviders();
+        engine->CatalogButtons[0].Caption = "UCAC4";
+        engine->CatalogButtons[0].Down = true;
+        Slot(2).Answer = 0;
+        Slot(2).Status = "UCAC4 " + Slot(2).CatalogDir;
+    };
+    const auto words = [](const std::string& folder) {
+        return " UCAC4 not found in " + folder +
+               ". The bright stars are shown instead; its folder is set in Edit > Options, star atlas > "
+               "Catalogs. ";
+    };
+    struct TStep
+    {
+        const char* Name;
+        uint32_t AfterMs;
+        double Field;
+        bool NewWindow;
+        std::string Folder;
+        std::string Text;
+    };
+    const TStep steps[] = {
+        {"the first chart", 0, 2.0, false, "/nowhere/ucac4", words("/nowhere/ucac4/")},
+        {"the window's redraws just after", 3000, 2.0, false, "/nowhere/ucac4", words("/nowhere/ucac4/")},
+        {"zoomed out beyond the switch field", 0, 8.0, false, "/nowhere/ucac4", ""},
+        {"zoomed in again", 0, 2.0, false, "/nowhere/ucac4", ""},
+        {"the atlas made again", 0, 2.0, true, "/nowhere/ucac4", ""},
+        {"another folder", 0, 2.0, false, "/elsewhere/", words("/elsewhere/")},
+        {"a while later", 11000, 2.0, false, "/elsewhere/", ""},
+        {"the atlas made again, zoomed out", 0, 8.0, true, "/elsewhere/", ""},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        clock.AdvanceMs(step.AfterMs);
+        if (step.NewWindow) MakeEngine();
+        GlobalOptions.Catalog1.FileDir = step.Folder;
+        missingEverywhere();
+        engine->Chart->SetField(step.Field);
+        Query();
+        EXPECT_EQ(engine->MessageVisible, !step.Text.empty()) << engine->MessageText;
+        if (!step.Text.empty()) {
+            EXPECT_EQ(engine->MessageText, step.Text);
+        }
+        EXPECT_EQ(ResultCount(), 6 * 10) << "the bright stars stand in, or are asked at this field";
+    }
+    platform::SetClock(nullptr);
+}
+
+// A fresh install stores no folder for its catalogue; the options page
+// shows (and with OK stores) the program's Temp folder for it, and that is
+// where the atlas looks and what it names.
+TEST_F(AtlasEngine, ACatalogueWithoutAFolderIsLookedForInTheOneTheOptionsShow)
+{
+    GlobalOptions.Catalog1.FileDir.clear();
+    GlobalOptions.Catalog1.FormatID = 3;
+    engine->CreateProviders();
+    engine->OpenFailureText.clear();
+    const TSkyProvider* ucac4 = engine->Providers[TAtlasEngine::kSlotCatalog1].get();
+    ASSERT_NE(ucac4, nullptr);
+    EXPECT_EQ(ucac4->CatalogDir, LoadedCatalogFolder(""));
     engine->CatalogButtons[0].Down = true;
-    Slot(2).Answer = 0;
-    Slot(2).Status = "UCAC4 /nowhere/ucac4/";
     engine->Chart->SetField(2.0);
     Query();
     EXPECT_TRUE(engine->MessageVisible);
-    EXPECT_EQ(engine->MessageText, " UCAC4: its files are not in /nowhere/ucac4. The bright stars are shown "
-                                   "instead; its folder is set in Edit > Options, star atlas > Catalogs. ");
-    // The window's own redraws just after (sizing, showing) still say it.
-    clock.AdvanceMs(3000);
-    Query();
-    EXPECT_TRUE(engine->MessageVisible);
-    // Later queries of the same catalogue leave the chart alone.
-    clock.AdvanceMs(8000);
-    Query();
-    EXPECT_FALSE(engine->MessageVisible);
-    EXPECT_EQ(ResultCount(), 6 * 10);
-    // A fresh install names no folder.
-    GlobalOptions.Catalog1.FileDir.clear();
-    engine->MissingCatalogSince.fill(-1.0);
-    Query();
-    EXPECT_EQ(engine->MessageText, " UCAC4: no folder is set for it. The bright stars are shown instead; its "
-                                   "folder is set in Edit > Options, star atlas > Catalogs. ");
-    platform::SetClock(nullptr);
+    EXPECT_EQ(engine->MessageText.find(" UCAC4 not found in " + LoadedCatalogFolder("") + ". "), 0u)
+        << engine->MessageText;
 }
 
 class AtlasEngineDownload : public AtlasEngine

@@ -3,7 +3,9 @@
 // is centred on Andromeda's galaxy. Zoomed out with its "-" button to a
 // field where the first catalogue (switched on, not installed) would take
 // over, the chart still shows the shipped stars around the galaxy and says
-// once why the catalogue gives none.
+// once why the catalogue gives none: once in the program's run, whatever the
+// user zooms, closes and opens again, and naming the folder the options page
+// shows for the catalogue.
 
 #include "gui/support/GuiTestMain.h"
 
@@ -12,6 +14,7 @@
 #include "atlas/TAChart.h"
 #include "atlas/fChart.h"
 #include "atlas/fGoto.h"
+#include "atlas/fOptionsChart.h"
 #include "base/options/TOVOptions.h"
 #include "vcl/FormRegistry.h"
 
@@ -125,7 +128,7 @@ private slots:
         QVERIFY(chart->ButDisplay1.isVisible() && chart->ButDisplay1.Down());
         QVERIFY(chart->Engine.Chart->Field < GlobalOptions.Catalog1.SwitchFOV);
         QVERIFY(chart->LabError.isVisible());
-        QVERIFY2(chart->LabError.Text().contains(QStringLiteral("UCAC4: no folder is set for it")) &&
+        QVERIFY2(chart->LabError.Text().contains(QStringLiteral("UCAC4 not found in ")) &&
                      chart->LabError.Text().contains(QStringLiteral("bright stars are shown")),
                  qPrintable(chart->LabError.Text()));
         const QImage shown = test::TProgramFixture::Grab(chart->PBoxCh);
@@ -151,6 +154,76 @@ private slots:
         QVERIFY(chart->ButDisplay1.Down());
         QVERIFY2(!chart->LabError.isVisible(), qPrintable(chart->LabError.Text()));
         QVERIFY(BrightenedSpots(dark, test::TProgramFixture::Grab(chart->PBoxCh)) >= 5);
+        QVERIFY(program.UnansweredDialogs().empty());
+    }
+
+    // A fresh install: the atlas opens at a narrow field where the first
+    // catalogue (UCAC4, no files) is asked; the label says so in words,
+    // naming the folder the atlas options show for it. Zoomed out past the
+    // catalogue's switch field, zoomed in again, closed with the window's
+    // close button and opened again from the menu, the chart says nothing
+    // more of it, in words or in a red "Not found".
+    void aMissingCatalogueIsToldOnceInTheProgramsRun()
+    {
+        test::TProgramFixture program;
+        program.ShipProgramTables();
+        QVERIFY(program.ClickMenu("Starchartshow1"));
+        TFormChart* chart = vcl::FindForm<TFormChart>();
+        QVERIFY(chart != nullptr && chart->isVisible());
+        const double switchField = GlobalOptions.Catalog1.SwitchFOV;
+        QVERIFY(chart->Engine.Chart->Field < switchField);
+        QVERIFY(chart->ButDisplay1.Down());
+        const QString note = chart->LabError.Text();
+        QVERIFY2(chart->LabError.isVisible(), qPrintable(note));
+
+        // The options page shows the folder the note names.
+        QString shownFolder;
+        program.AnswerForms([&](vcl::TForm& form) {
+            auto* options = dynamic_cast<TFormOptionsChart*>(&form);
+            if (options == nullptr) return;
+            shownFolder = options->EdCatDir1.Text();
+            QTest::mouseClick(&options->ButCa, Qt::LeftButton);
+        });
+        test::TProgramFixture::Activate(*chart);
+        QTest::mouseClick(&chart->ButPref, Qt::LeftButton);
+        test::TProgramFixture::Settle();
+        QVERIFY(!shownFolder.isEmpty());
+        QVERIFY2(note.startsWith(QStringLiteral(" UCAC4 not found in ") + shownFolder + QStringLiteral(".")),
+                 qPrintable(note + QStringLiteral(" | ") + shownFolder));
+
+        const auto quiet = [&](const char* step) {
+            return chart->LabError.isVisible()
+                       ? QStringLiteral("%1: \"%2\"").arg(QLatin1String(step), chart->LabError.Text())
+                       : QString();
+        };
+        for (int i = 0; i < 12 && chart->Engine.Chart->Field < switchField; ++i) {
+            QTest::mouseClick(&chart->ButZout, Qt::LeftButton);
+            test::TProgramFixture::Settle();
+        }
+        QVERIFY(chart->Engine.Chart->Field >= switchField);
+        QVERIFY2(quiet("zoomed out").isEmpty(), qPrintable(quiet("zoomed out")));
+        QTest::mouseClick(&chart->ButZin, Qt::LeftButton);
+        test::TProgramFixture::Settle();
+        QVERIFY(chart->Engine.Chart->Field < switchField);
+        QVERIFY2(quiet("zoomed in").isEmpty(), qPrintable(quiet("zoomed in")));
+        QTest::mouseClick(&chart->ButZout, Qt::LeftButton);
+        test::TProgramFixture::Settle();
+
+        for (int opening = 0; opening < 2; ++opening) {
+            QVERIFY(chart->close());
+            test::TProgramFixture::Settle();
+            QVERIFY(!chart->isVisible());
+            test::TProgramFixture::Activate(program.Main());
+            QVERIFY(program.ClickMenu("Starchartshow1"));
+            QCOMPARE(vcl::FindForm<TFormChart>(), chart);
+            QVERIFY(chart->isVisible());
+            QVERIFY2(quiet("opened again").isEmpty(), qPrintable(quiet("opened again")));
+            QTest::mouseClick(&chart->ButZin, Qt::LeftButton);
+            test::TProgramFixture::Settle();
+            QVERIFY(chart->Engine.Chart->Field < switchField);
+            QVERIFY2(quiet("opened again, zoomed in").isEmpty(),
+                     qPrintable(quiet("opened again, zoomed in")));
+        }
         QVERIFY(program.UnansweredDialogs().empty());
     }
 };

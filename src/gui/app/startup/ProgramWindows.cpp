@@ -205,6 +205,7 @@ TProgramWindows::~TProgramWindows()
         shared_.pop_back();
     DestroyScriptWindow();
     ReleaseHelpWindow();
+    ReleaseChartWindow();
     // The dialogs made once and kept (composition, photometry, find stars,
     // plate solve) are widgets: gone before the application.
     vcl::TFormFactory<IFormTric>::Release();
