@@ -345,8 +345,9 @@ TEST_F(AscomMount, ALongCallRunsWhileTheCallerPumpsAndAStopEndsIt)
     int32_t pumps = 0;
     int32_t stopAfter = 1000000;
     int32_t ended = 0;
+    // Stop once the mount holds the park, after StopAfter pumps.
     SetLongCallWait({[&](const std::string& state) { shown.push_back(state); },
-                     [&] { return ++pumps >= stopAfter; },
+                     [&] { return ++pumps >= stopAfter && !server.Stalls().empty(); },
                      [&] { ++ended; },
                      {}});
     // Answered: the caller pumped while it waited.
@@ -354,18 +355,16 @@ TEST_F(AscomMount, ALongCallRunsWhileTheCallerPumpsAndAStopEndsIt)
     EXPECT_EQ(shown, std::vector<std::string>{"Parking ..."});
     EXPECT_GE(pumps, 1);
     EXPECT_EQ(ended, 1);
-    // Not answered: Stop ends it at once instead of after the 600 s wait.
-    server.StallMs = 3000;
+    // Not answered: Stop ends it while the mount still holds it, instead of
+    // after the 600 s wait.
+    server.StallMs = 30000;
     server.SetFault("Park", TFault::Stall);
     pumps = 0;
     stopAfter = 5;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(scope.Park());
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
     SetLongCallWait({});
-    EXPECT_LT(elapsed, 2000);
+    ASSERT_EQ(server.Stalls().size(), 1u);
+    EXPECT_FALSE(server.Stalls()[0].Answered());
     EXPECT_EQ(ended, 2);
     EXPECT_NE(log.Text().find("ASCOM exception during Park()"), std::string::npos);
     server.SetFault("Park", TFault::None);
@@ -642,22 +641,23 @@ TEST_F(AscomMount, TheRelayDriversPulseGuideReadOfASilentBoxIsStopped)
     std::vector<std::string> shown;
     int32_t pumps = 0;
     // Stop, clicked a moment into the second call (the connect's own write
-    // is the first).
+    // is the first) once the box holds it.
     SetLongCallWait({[&](const std::string& state) {
                          shown.push_back(state);
                          pumps = 0;
                      },
-                     [&] { return ++pumps >= 5 && shown.size() == 2; },
+                     [&] { return ++pumps >= 5 && shown.size() == 2 && !server.Stalls().empty(); },
                      [] {},
                      {}});
     TAscomRelayTE relay;
-    const auto start = std::chrono::steady_clock::now();
+    // A time-out past the box's silence: only the stop ends the read while
+    // the box holds it.
+    relay.Timeouts.MemberMs = 60000;
     EXPECT_FALSE(relay.Connect(2, false, false));
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
     SetLongCallWait({});
-    EXPECT_LT(elapsed, 2000);
+    // The stop ended the read while the box still held it.
+    ASSERT_EQ(server.Stalls().size(), 1u);
+    EXPECT_FALSE(server.Stalls()[0].Answered());
     EXPECT_FALSE(relay.Connected());
     EXPECT_EQ(shown, (std::vector<std::string>{"Connecting ...", "Connecting ..."}));
     EXPECT_EQ(server.Log(), "PUT connected Connected=True\nGET canpulseguide\n");
@@ -833,9 +833,12 @@ TEST_F(AscomMount, AFloodOfAnswersIsCappedAndSilentServersAreAskedTogether)
         EXPECT_EQ(servers.size(), 32u);
     }
 
+    // Twelve silent servers one after another would take twelve times the
+    // wait; asked together, about one.
+    constexpr int32_t kSilentServers = 12;
     std::vector<std::unique_ptr<TSilentHttpServer>> silent;
     std::vector<int32_t> silentPorts;
-    for (int32_t i = 0; i < 6; ++i) {
+    for (int32_t i = 0; i < kSilentServers; ++i) {
         silent.push_back(std::make_unique<TSilentHttpServer>());
         silentPorts.push_back(silent.back()->Port);
     }
@@ -852,8 +855,7 @@ TEST_F(AscomMount, AFloodOfAnswersIsCappedAndSilentServersAreAskedTogether)
             .count();
     ASSERT_EQ(mounts.size(), 1u);
     EXPECT_EQ(mounts[0].ProgId, server.ProgId());
-    // Six silent servers one after another would take six times the wait.
-    EXPECT_LT(elapsed, 3000);
+    EXPECT_LT(elapsed, kSilentServers * options.ListMs / 2);
 }
 
 // A GOTO whose target write gets no answer is not sent again as a slew to
@@ -877,24 +879,33 @@ TEST_F(AscomMount, AGotoResendsTheSlewOnlyToADriverThatRefusedTheTarget)
                             "PUT slewtocoordinates Declination=-20.25 RightAscension=10.5\n");
 }
 
+// The largest number of holds under way at one moment.
+size_t MostHeldAtOnce(const std::vector<TFakeAlpacaServer::TStall>& stalls)
+{
+    size_t most = 0;
+    for (const TFakeAlpacaServer::TStall& stall : stalls)
+        most = std::max(most, static_cast<size_t>(std::count_if(
+                                  stalls.begin(), stalls.end(), [&](const TFakeAlpacaServer::TStall& other) {
+                                      return other.Begin <= stall.Begin && stall.Begin < other.End;
+                                  })));
+    return most;
+}
+
 // The nine capability reads of a connect are asked five at a time: against
-// a device that takes 700 ms for each, the connect costs about two answers,
-// not nine.
+// a device that takes 2 s for each, the device holds five of them at once
+// (the connect costs about two answers, not nine), and never more.
 TEST_F(AscomMount, AConnectToASlowMountWaitsForOneCapabilityAnswer)
 {
     server.SetCapabilities({"CanSlew", "CanPark"});
-    server.StallMs = 700;
+    server.StallMs = 2000;
     for (const char* member : {"CanSetTracking", "CanPark", "CanFindHome", "CanPulseGuide", "CanSync",
                                "CanSlew", "CanSlewAsync", "CanMoveAxis"})
         server.SetFault(member, TFault::Stall);
     GlobalOptions.Telescope.AscomName = server.ProgId();
     TAscomTE scope;
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(scope.Connect(1, false, false));
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    EXPECT_LT(elapsed, 4 * 700) << elapsed;
+    EXPECT_EQ(server.Stalls().size(), 9u);
+    EXPECT_EQ(MostHeldAtOnce(server.Stalls()), 5u);
     EXPECT_TRUE(scope.Can(CanGoto));
     EXPECT_TRUE(scope.Can(CanPark));
     EXPECT_FALSE(scope.Can(CanSync));
@@ -906,6 +917,9 @@ TEST_F(AscomMount, AConnectToASlowMountWaitsForOneCapabilityAnswer)
 TEST_F(AscomMount, AnOrdinaryReadOnThePumpingThreadIdlesThenShowsItsWait)
 {
     TAscomTE scope;
+    // A time-out past the device's silence: only the stop ends the read
+    // while the device holds it.
+    scope.Timeouts.MemberMs = 60000;
     ConnectWith(scope, {"CanSlew"});
     server.SetValue("Slewing", "false");
     std::vector<std::string> shown;
@@ -916,7 +930,7 @@ TEST_F(AscomMount, AnOrdinaryReadOnThePumpingThreadIdlesThenShowsItsWait)
     const std::thread::id caller = std::this_thread::get_id();
     TLongCallWait wait;
     wait.Begin = [&](const std::string& state) { shown.push_back(state); };
-    wait.Pump = [&] { return ++pumps >= 5; };
+    wait.Pump = [&] { return ++pumps >= 5 && !server.Stalls().empty(); };
     wait.End = [&] { ++ended; };
     wait.Idle = [&] {
         ++idles;
@@ -941,7 +955,9 @@ TEST_F(AscomMount, AnOrdinaryReadOnThePumpingThreadIdlesThenShowsItsWait)
     EXPECT_GE(pumps, 5);
     EXPECT_EQ(ended, 1);
     EXPECT_GE(elapsed, kQuietDeviceCallMs);
-    EXPECT_LT(elapsed, kQuietDeviceCallMs + 2000);
+    // The stop ended the read while the device still held it.
+    ASSERT_EQ(server.Stalls().size(), 1u);
+    EXPECT_FALSE(server.Stalls()[0].Answered());
     EXPECT_FALSE(LongDeviceCallRunning());
     server.SetFault("Slewing", TFault::None);
 }

@@ -101,14 +101,18 @@ protected:
     {
         SetDevicePollPoster([this](std::function<void()> call) { queue.Post(std::move(call)); });
     }
-    // One status pass, 1200 ms after the last; how long it held the caller.
-    int64_t PassMs()
+    // One status pass, 1200 ms after the last.
+    void Pass()
     {
         clock.AdvanceMs(TTelescopeControl::kStatusIntervalMs);
-        const auto start = std::chrono::steady_clock::now();
         scope.StatusTimer();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
+    }
+    // The mount's holds once it holds one (an empty list after 10 s).
+    std::vector<TFakeAlpacaServer::TStall> StallsOnceHeld() const
+    {
+        for (int32_t i = 0; i < 1000 && server.Stalls().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return server.Stalls();
     }
 
     TFakeAlpacaServer server;
@@ -133,15 +137,19 @@ TEST_F(AscomStatusPoll, ASilentMountHoldsNoPassAndItsAnswerIsTakenWhenItComes)
     server.SetFault("RightAscension", TFault::Stall);
     server.ClearRequests();
     positions = 0;
-    EXPECT_LT(PassMs(), 1000);
+    Pass();
     // Nothing is known yet; the pass did not wait for it.
     EXPECT_EQ(scope.CachedRA, 5.5);
     EXPECT_EQ(positions, 0);
     EXPECT_TRUE(scope.StatusPollBusy());
     // Later passes find the reads running and ask nothing more.
-    EXPECT_LT(PassMs(), 1000);
-    EXPECT_LT(PassMs(), 1000);
+    Pass();
+    Pass();
+    const auto passed = std::chrono::steady_clock::now();
     ASSERT_TRUE(queue.RunPosted(8000));
+    // The mount answered after the three passes had returned.
+    ASSERT_EQ(server.Stalls().size(), 1u);
+    EXPECT_GT(server.Stalls()[0].End, passed);
     EXPECT_EQ(CountLines(server.Log(), "GET rightascension"), 1) << server.Log();
     EXPECT_EQ(scope.CachedRA, 7.25);
     EXPECT_EQ(positions, 1);
@@ -149,7 +157,7 @@ TEST_F(AscomStatusPoll, ASilentMountHoldsNoPassAndItsAnswerIsTakenWhenItComes)
 
     // Answers of a connection that has gone are not taken.
     server.SetValue("RightAscension", "9.75");
-    EXPECT_LT(PassMs(), 1000);
+    Pass();
     scope.Disconnect();
     queue.RunPosted(5000);
     EXPECT_EQ(scope.CachedRA, 7.25);
@@ -166,7 +174,7 @@ TEST_F(AscomStatusPoll, OneFailedPositionReadAtConnectIsAskedAgain)
     ASSERT_TRUE(scope.Connect(false, false));
     EXPECT_FALSE(scope.Capability(CanReadCoordinates));
     positions = 0;
-    PassMs();
+    Pass();
     ASSERT_TRUE(queue.RunPosted(5000));
     EXPECT_TRUE(scope.Capability(CanReadCoordinates));
     EXPECT_EQ(positions, 1);
@@ -191,17 +199,17 @@ TEST_F(AscomStatusPoll, ASlewIsFollowedFromThePostedAnswers)
     ASSERT_TRUE(scope.Connect(false, false));
     server.SetValue("Slewing", "true");
     ASSERT_TRUE(scope.GotoRaDec(7.0, 45.0));
-    PassMs();
+    Pass();
     ASSERT_TRUE(queue.RunPosted(5000));
     EXPECT_EQ(scope.SlewState, TTelescopeControl::SlewMoving);
-    PassMs();
+    Pass();
     ASSERT_TRUE(queue.RunPosted(5000));
     EXPECT_EQ(scope.SlewState, TTelescopeControl::SlewMoving);
     server.SetValue("Slewing", "false");
-    PassMs();
+    Pass();
     ASSERT_TRUE(queue.RunPosted(5000));
     EXPECT_EQ(scope.SlewState, TTelescopeControl::SlewFinished);
-    PassMs();
+    Pass();
     EXPECT_EQ(scope.SlewState, TTelescopeControl::SlewIdle);
 }
 
@@ -213,14 +221,14 @@ TEST_F(AscomStatusPoll, ASlewOfASilentMountFailsWhileItsReadsHang)
     ASSERT_TRUE(scope.Connect(false, false));
     server.SetValue("Slewing", "true");
     ASSERT_TRUE(scope.GotoRaDec(7.0, 45.0));
-    PassMs();
+    Pass();
     ASSERT_TRUE(queue.RunPosted(5000));
     ASSERT_EQ(scope.SlewState, TTelescopeControl::SlewMoving);
     server.StallMs = 30000;
     server.SetFault("Slewing", TFault::Stall);
     int32_t passes = 0;
     while (scope.SlewState == TTelescopeControl::SlewMoving && passes < 30) {
-        EXPECT_LT(PassMs(), 1000);
+        Pass();
         ++passes;
     }
     EXPECT_EQ(scope.SlewState, TTelescopeControl::SlewIdle);
@@ -229,6 +237,10 @@ TEST_F(AscomStatusPoll, ASlewOfASilentMountFailsWhileItsReadsHang)
     EXPECT_LE(passes, 18);
     EXPECT_TRUE(scope.StatusPollBusy());
     EXPECT_NE(log.Text().find("Telescope not responding"), std::string::npos);
+    // No pass waited for the mount: it still holds the first read.
+    const auto stalls = StallsOnceHeld();
+    ASSERT_FALSE(stalls.empty());
+    EXPECT_FALSE(stalls[0].Answered());
 }
 
 // The script's reads stay on the caller's thread; a failed read is tried

@@ -18,6 +18,10 @@ struct TFakeAlpacaServer::TImpl
     std::map<std::string, std::string> Values;
     std::map<std::string, TFault> Faults;
     std::vector<TRequest> Requests;
+    std::vector<TStall> Stalls;
+    // How many times ClearRequests ran: a hold that began before one does
+    // not note its end in the holds that came after.
+    uint64_t Clears = 0;
     // Ends the stalls when the server goes.
     std::condition_variable StallEnd;
     bool Stopping = false;
@@ -122,8 +126,12 @@ TFakeAlpacaServer::TFakeAlpacaServer() : impl_(std::make_unique<TImpl>())
         case TFault::Stall:
         case TFault::StallThenError: {
             std::unique_lock lock(impl_->Mutex);
+            const size_t stall = impl_->Stalls.size();
+            const uint64_t clears = impl_->Clears;
+            impl_->Stalls.push_back({logged.Member, std::chrono::steady_clock::now()});
             impl_->StallEnd.wait_for(lock, std::chrono::milliseconds(StallMs),
                                      [this] { return impl_->Stopping; });
+            if (impl_->Clears == clears) impl_->Stalls[stall].End = std::chrono::steady_clock::now();
         }
             if (fault == TFault::StallThenError)
                 res.set_content("{\"ErrorNumber\":1024,\"ErrorMessage\":\"Not implemented\"}",
@@ -200,6 +208,12 @@ std::vector<TFakeAlpacaServer::TRequest> TFakeAlpacaServer::Requests() const
     return impl_->Requests;
 }
 
+std::vector<TFakeAlpacaServer::TStall> TFakeAlpacaServer::Stalls() const
+{
+    std::lock_guard lock(impl_->Mutex);
+    return impl_->Stalls;
+}
+
 std::string TFakeAlpacaServer::Log(const std::vector<std::string>& skip) const
 {
     std::string log;
@@ -217,6 +231,8 @@ void TFakeAlpacaServer::ClearRequests()
 {
     std::lock_guard lock(impl_->Mutex);
     impl_->Requests.clear();
+    impl_->Stalls.clear();
+    ++impl_->Clears;
 }
 
 } // namespace ov::test

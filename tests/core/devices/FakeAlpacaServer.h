@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,7 +59,19 @@ public:
     void SetFault(const std::string& member, TFault fault);
     int32_t StallMs = 600;
 
+    // A request the server held (Stall, StallThenError): from when it began
+    // holding it to when it answered, End time_point::max() until then.
+    struct TStall
+    {
+        std::string Member; // lower case
+        std::chrono::steady_clock::time_point Begin;
+        std::chrono::steady_clock::time_point End = std::chrono::steady_clock::time_point::max();
+        bool Answered() const { return End != std::chrono::steady_clock::time_point::max(); }
+    };
+
     std::vector<TRequest> Requests() const;
+    // The holds since the last ClearRequests, in the order they began.
+    std::vector<TStall> Stalls() const;
     // "METHOD member Name=value ..." a line, requests of Skip ("canmoveaxis")
     // left out.
     std::string Log(const std::vector<std::string>& skip = {}) const;

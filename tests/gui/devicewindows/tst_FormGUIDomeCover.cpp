@@ -226,20 +226,18 @@ private slots:
         server.SetValue("Azimuth", "200");
         server.SetFault("Azimuth", test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
+        test::TEventLoopWatch watch;
         vcl::AdvanceTimers(6000);
         QCOMPARE(form.LabAzimuth.Text(), QStringLiteral("+123.5\u00b0"));
-        int32_t ticks = 0;
-        QTimer ticker;
-        ticker.setInterval(20);
-        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-        ticker.start();
         vcl::AdvanceTimers(6000);
         QTRY_COMPARE_WITH_TIMEOUT(form.LabAzimuth.Text(), QStringLiteral("+200.0\u00b0"), 10000);
         int32_t reads = 0;
         for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
             reads += request.Member == "azimuth" ? 1 : 0;
         QCOMPARE(reads, 1);
-        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        QCOMPARE(server.Stalls().size(), size_t(1));
+        const QString still = watch.StoodStillThrough(server.Stalls());
+        QVERIFY2(still.isEmpty(), qPrintable(still));
         form.ButDisconnect.Click();
     }
 
@@ -270,8 +268,9 @@ private slots:
         QVERIFY(form.ButDisconnect.isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(form.LabAzimuth.Text(), QStringLiteral("+123.5\u00b0"), 10000);
         QCOMPARE(form.LabShutter.Text(), QStringLiteral("Open"));
-        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
-        QVERIFY2(watch.Ticks() >= 20, qPrintable(QString::number(watch.Ticks())));
+        QVERIFY(!server.Stalls().empty());
+        const QString still = watch.StoodStillThrough(server.Stalls());
+        QVERIFY2(still.isEmpty(), qPrintable(still));
         form.ButDisconnect.Click();
     }
 
@@ -363,14 +362,13 @@ private slots:
         server.StallMs = 3000;
         server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::StallThenError);
         server.ClearRequests();
-        QElapsedTimer click;
-        click.start();
-        ClickDomeCommand(form, button);
-        QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
-        QCOMPARE(form.LabCommand.Text(), shown + " ...");
         test::TEventLoopWatch watch;
+        ClickDomeCommand(form, button);
+        QCOMPARE(form.LabCommand.Text(), shown + " ...");
         QTRY_COMPARE_WITH_TIMEOUT(form.LabCommand.Text(), shown + ": Error", 10000);
-        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QVERIFY(!server.Stalls().empty());
+        const QString still = watch.StoodStillThrough(server.Stalls(), std::chrono::milliseconds(1000));
+        QVERIFY2(still.isEmpty(), qPrintable(still));
         QCOMPARE(Puts(server, member.toStdString()), 1);
     }
 
@@ -406,15 +404,14 @@ private slots:
         server.SetFault("Park", test::TFakeAlpacaServer::TFault::Stall);
         ClickDomeCommand(form, "Park");
         QCOMPARE(form.LabCommand.Text(), QStringLiteral("Park ..."));
-        QTRY_COMPARE_WITH_TIMEOUT(Puts(server, "park"), 1, 5000);
-        QElapsedTimer closing;
-        closing.start();
+        QTRY_COMPARE_WITH_TIMEOUT(server.Stalls().size(), size_t(1), 5000);
         form.Close();
         QVERIFY(!form.isVisible());
         delete camera_;
         camera_ = nullptr;
         QVERIFY(FormGUIDome() == nullptr);
-        QVERIFY2(closing.elapsed() < 3000, qPrintable(QString::number(closing.elapsed())));
+        // Gone while the dome still held the park.
+        QVERIFY(!server.Stalls()[0].Answered());
         QCOMPARE(Puts(server, "park"), 1);
     }
 

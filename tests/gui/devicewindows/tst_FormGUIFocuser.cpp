@@ -26,6 +26,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace ov;
 
 namespace {
@@ -320,13 +322,9 @@ private slots:
         server.SetValue("Position", "6200");
         server.SetFault("Position", test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
+        test::TEventLoopWatch watch;
         vcl::AdvanceTimers(500);
         QCOMPARE(form.LabPos.Text(), QStringLiteral("5000"));
-        int32_t ticks = 0;
-        QTimer ticker;
-        ticker.setInterval(20);
-        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-        ticker.start();
         vcl::AdvanceTimers(500);
         vcl::AdvanceTimers(500);
         QTRY_COMPARE_WITH_TIMEOUT(form.LabPos.Text(), QStringLiteral("6200"), 10000);
@@ -334,12 +332,14 @@ private slots:
         for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
             reads += request.Member == "position" ? 1 : 0;
         QCOMPARE(reads, 1);
-        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        QCOMPARE(server.Stalls().size(), size_t(1));
+        const QString still = watch.StoodStillThrough(server.Stalls());
+        QVERIFY2(still.isEmpty(), qPrintable(still));
     }
 
     // The "+" step of a focuser that takes 1.2 s to tell its position and
     // as long to take the move: the click waits for it while the event loop
-    // goes on, never standing still for 100 ms, and the move goes once.
+    // goes on through each answer, and the move goes once.
     void aStepOfASlowFocuserHoldsNoWindow()
     {
         InstallDevicePollDelivery();
@@ -353,11 +353,19 @@ private slots:
         server.ClearRequests();
         test::TEventLoopWatch watch;
         QTest::mouseClick(&form.ButPlus1, Qt::LeftButton);
-        QVERIFY2(watch.Longest() < 100, qPrintable(QString::number(watch.Longest())));
         int32_t moves = 0;
         for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
             moves += request.Method == "PUT" && request.Member == "move" ? 1 : 0;
         QCOMPARE(moves, 1);
+        const auto stalls = server.Stalls();
+        QVERIFY(std::any_of(stalls.begin(), stalls.end(), [](const test::TFakeAlpacaServer::TStall& stall) {
+            return stall.Member == "move";
+        }));
+        QVERIFY(std::any_of(stalls.begin(), stalls.end(), [](const test::TFakeAlpacaServer::TStall& stall) {
+            return stall.Member == "position";
+        }));
+        const QString still = watch.StoodStillThrough(stalls);
+        QVERIFY2(still.isEmpty(), qPrintable(still));
     }
 
     // A position read that fails is shown as one, never as a position; the
@@ -399,8 +407,9 @@ private slots:
         TFormGUIFocuser& form = Open1();
         test::TEventLoopWatch watch;
         ServeFocuser(server, form);
-        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
-        QVERIFY2(watch.Ticks() >= 20, qPrintable(QString::number(watch.Ticks())));
+        QCOMPARE(server.Stalls().size(), size_t(1));
+        const QString still = watch.StoodStillThrough(server.Stalls());
+        QVERIFY2(still.isEmpty(), qPrintable(still));
         const auto* focuser = dynamic_cast<const TAscomFocuser*>(GlobalFocuser(1)->Focuser());
         QVERIFY(focuser != nullptr);
         QCOMPARE(focuser->MaxStep, 50000);

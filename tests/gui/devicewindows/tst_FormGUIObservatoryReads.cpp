@@ -210,8 +210,9 @@ private slots:
             vcl::AdvanceTimers(1500);
         QCOMPARE(Shown(device).Text(), firstText);
         QTRY_COMPARE_WITH_TIMEOUT(Shown(device).Text(), secondText, 10000);
-        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
-        QVERIFY2(watch.Ticks() >= 20, qPrintable(QString::number(watch.Ticks())));
+        QCOMPARE(server.Stalls().size(), size_t(1));
+        const QString still = watch.StoodStillThrough(server.Stalls());
+        QVERIFY2(still.isEmpty(), qPrintable(still));
         int32_t reads = 0;
         for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
             reads += request.Member == member.toLower().toStdString() ? 1 : 0;
@@ -288,14 +289,13 @@ private slots:
         server.StallMs = 4000;
         server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
-        QElapsedTimer click;
-        click.start();
-        QTest::mouseClick(target.Button, Qt::LeftButton);
-        QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
-        QCOMPARE(target.Label->Text(), underWay);
         test::TEventLoopWatch watch;
+        QTest::mouseClick(target.Button, Qt::LeftButton);
+        QCOMPARE(target.Label->Text(), underWay);
         QTRY_COMPARE_WITH_TIMEOUT(target.Label->Text(), QStringLiteral("Error"), 10000);
-        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QCOMPARE(server.Stalls().size(), size_t(1));
+        const QString still = watch.StoodStillThrough(server.Stalls(), std::chrono::milliseconds(1000));
+        QVERIFY2(still.isEmpty(), qPrintable(still));
         QCOMPARE(Puts(server, member), 1);
     }
 
@@ -307,12 +307,13 @@ private slots:
         test::TFakeAlpacaServer server;
         server.StallMs = 2000;
         server.SetFault("CalibratorState", test::TFakeAlpacaServer::TFault::Stall);
-        QElapsedTimer connect;
-        connect.start();
         const TCoverCommand target = ConnectCover(server, "open");
-        QVERIFY2(connect.elapsed() < 1500, qPrintable(QString::number(connect.elapsed())));
+        const auto connected = std::chrono::steady_clock::now();
         QVERIFY(!target.Button->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(target.Button->isEnabled(), 10000);
+        // The connect had returned before the panel answered.
+        QCOMPARE(server.Stalls().size(), size_t(1));
+        QVERIFY(server.Stalls()[0].End > connected);
         QVERIFY(FormGUICover()->ButSet1.isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(target.Label->Text(), QString::fromStdString(CoverText(1)), 5000);
     }

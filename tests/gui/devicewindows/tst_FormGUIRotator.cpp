@@ -311,14 +311,13 @@ private slots:
         server.StallMs = 4000;
         server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
-        QElapsedTimer click;
-        click.start();
-        ClickCommand(command);
-        QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
-        QCOMPARE(form_->LabCommand.Text(), shown + " ...");
         test::TEventLoopWatch watch;
+        ClickCommand(command);
+        QCOMPARE(form_->LabCommand.Text(), shown + " ...");
         QTRY_COMPARE_WITH_TIMEOUT(form_->LabCommand.Text(), shown + ": Error", 10000);
-        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QVERIFY(!server.Stalls().empty());
+        const QString still = watch.StoodStillThrough(server.Stalls(), std::chrono::milliseconds(1000));
+        QVERIFY2(still.isEmpty(), qPrintable(still));
         QCOMPARE(Requests(server, member), 1);
     }
 

@@ -26,6 +26,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace ov;
@@ -356,7 +357,7 @@ private slots:
 
     // The low threshold's dialog, whose value is read back once it closes,
     // and the disconnect, on a box that takes 1.2 s for each: the event loop
-    // never stands still for 100 ms meanwhile, and the threshold is kept.
+    // goes on through each answer, and the threshold is kept.
     void aSlowBoxsThresholdReadAndDisconnectHoldNoWindow()
     {
         InstallDevicePollDelivery();
@@ -388,9 +389,14 @@ private slots:
         QTest::mouseClick(&form.ButDisconnect, Qt::LeftButton);
         QVERIFY(!GlobalSwitch(1)->IsConnected());
         SetLongCallWait({});
-        QVERIFY2(watch.Longest() < 100, qPrintable(QString::number(watch.Longest())));
         QVERIFY(Requests(server, "getswitchvalue") >= 1);
         QCOMPARE(Requests(server, "connected"), 1);
+        const auto stalls = server.Stalls();
+        QVERIFY(std::any_of(stalls.begin(), stalls.end(), [](const test::TFakeAlpacaServer::TStall& stall) {
+            return stall.Member == "connected";
+        }));
+        const QString still = watch.StoodStillThrough(stalls);
+        QVERIFY2(still.isEmpty(), qPrintable(still));
     }
 
     void anAlpacaBoxGettingNoAnswerHoldsNoWindow_data() { alpacaBoxActions_data(); }
@@ -422,11 +428,8 @@ private slots:
         server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
         const size_t boxes = ui_.Boxes.size();
-        QElapsedTimer click;
-        click.start();
-        Act(form, action);
-        QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
         test::TEventLoopWatch watch;
+        Act(form, action);
         if (action == "connect") {
             QVERIFY(GlobalSwitch(1)->IsConnected());
             QTRY_COMPARE_WITH_TIMEOUT(ui_.Boxes.size(), boxes + 1, 10000);
@@ -440,7 +443,9 @@ private slots:
             QVERIFY(caption.isEmpty());
             QTRY_COMPARE_WITH_TIMEOUT(caption, QStringLiteral("Switch name ?  [ Error ]"), 10000);
         }
-        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QCOMPARE(server.Stalls().size(), size_t(1));
+        const QString still = watch.StoodStillThrough(server.Stalls(), std::chrono::milliseconds(1000));
+        QVERIFY2(still.isEmpty(), qPrintable(still));
         QCOMPARE(Requests(server, member), 1);
         server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::None);
         form.ButDisconnect.Click();

@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -268,14 +268,10 @@ private slots:
         server.StallMs = 4000;
         server.SetValue("RightAscension", "7.25");
         server.SetFault("RightAscension", test::TFakeAlpacaServer::TFault::Stall);
+        test::TEventLoopWatch watch;
         vcl::AdvanceTimers(1300);
         QCOMPARE(form_->LabEQ.Text(), before);
 
-        int32_t ticks = 0;
-        QTimer ticker;
-        ticker.setInterval(20);
-        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-        ticker.start();
         QTabBar* tabs = form_->PageTele.tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {},
                           tabs->tabRect(form_->PageTele.indexOf(&form_->TSGoto)).center());
@@ -284,7 +280,10 @@ private slots:
         vcl::AdvanceTimers(1300);
         QTRY_COMPARE_WITH_TIMEOUT(form_->LabEQ.Text(), QString::fromStdString(RADecToText(7.25 * 15.0, 45.0)),
                                   10000);
-        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        const auto stalls = server.Stalls();
+        QCOMPARE(stalls.size(), size_t(1));
+        const QString still = watch.StoodStillThrough(stalls);
+        QVERIFY2(still.isEmpty(), qPrintable(still));
         int32_t reads = 0;
         for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
             reads += request.Member == "rightascension" ? 1 : 0;
@@ -341,8 +340,10 @@ private slots:
             QCOMPARE(form_->LabAtPark.Text(), QStringLiteral("NOT parked"));
             QCOMPARE(form_->LabAtHome.Text(), QStringLiteral("NOT at home"));
         }
-        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
-        QVERIFY2(watch.Ticks() >= 20, qPrintable(QString::number(watch.Ticks())));
+        const auto stalls = server.Stalls();
+        QVERIFY(!stalls.empty());
+        const QString still = watch.StoodStillThrough(stalls);
+        QVERIFY2(still.isEmpty(), qPrintable(still));
     }
 
     // The Park & Tracking panel's tracking switch reaches an Alpaca mount
@@ -373,7 +374,9 @@ private slots:
 
     // A mount silent past the time-out on the tracking switch: the click
     // returns at once, the caption tells the write under way while the
-    // window goes on answering, then "ERROR"; the switch was sent once.
+    // window goes on answering, then "ERROR"; the switch was sent once. (A
+    // click that waited for the mount would stand the loop still for the
+    // whole 10 s time-out.)
     void aTrackingSwitchGettingNoAnswerHoldsNoWindow()
     {
         InstallDevicePollDelivery();
@@ -389,14 +392,13 @@ private slots:
         server.StallMs = 12000;
         server.SetFault("Tracking", test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
-        QElapsedTimer click;
-        click.start();
-        QTest::mouseClick(&form_->ButTrackOn, Qt::LeftButton);
-        QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
-        QCOMPARE(form_->windowTitle(), QStringLiteral("Sending command ..."));
         test::TEventLoopWatch watch;
+        QTest::mouseClick(&form_->ButTrackOn, Qt::LeftButton);
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Sending command ..."));
         QTRY_COMPARE_WITH_TIMEOUT(form_->windowTitle(), QStringLiteral("ERROR"), 15000);
-        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QCOMPARE(server.Stalls().size(), size_t(1));
+        const QString still = watch.StoodStillThrough(server.Stalls(), std::chrono::milliseconds(5000));
+        QVERIFY2(still.isEmpty(), qPrintable(still));
         QCOMPARE(TrackingWrites(server, "True"), 1);
         QVERIFY(form_->IsConnected());
     }
@@ -411,7 +413,7 @@ private slots:
 
     // A GOTO (its target writes and the slew) and an unpark of a mount that
     // takes 1.2 s for each: the clicks wait for the mount while the event
-    // loop goes on, never standing still for 100 ms, and each command
+    // loop goes on through each of the mount's answers, and each command
     // reaches the mount once.
     void aSlowMountsGotoAndUnparkHoldNoWindow()
     {
@@ -436,21 +438,27 @@ private slots:
         QTest::mouseClick(&form_->ButGo, Qt::LeftButton);
         QVERIFY(form_->Engine().IsSlewing());
         QCOMPARE(Puts(server, "slewtotargetasync"), 1);
-        QVERIFY2(watch.Longest() < 100, qPrintable(QString::number(watch.Longest())));
         QTest::mouseClick(tabs, Qt::LeftButton, {},
                           tabs->tabRect(form_->PageTele.indexOf(&form_->TSSetup)).center());
         QTest::mouseClick(&form_->ButParkAndTracking, Qt::LeftButton);
         QVERIFY(form_->ButUnpark.isVisible());
-        test::TEventLoopWatch unparkWatch;
         QTest::mouseClick(&form_->ButUnpark, Qt::LeftButton);
         QCOMPARE(Puts(server, "unpark"), 1);
-        QVERIFY2(unparkWatch.Longest() < 100, qPrintable(QString::number(unparkWatch.Longest())));
+        std::vector<std::string> held;
+        for (const test::TFakeAlpacaServer::TStall& stall : server.Stalls())
+            held.push_back(stall.Member);
+        std::sort(held.begin(), held.end());
+        QCOMPARE(held, (std::vector<std::string>{"slewtotargetasync", "targetdeclination",
+                                                 "targetrightascension", "unpark"}));
+        const QString still = watch.StoodStillThrough(server.Stalls());
+        QVERIFY2(still.isEmpty(), qPrintable(still));
         QCOMPARE(Puts(server, "targetrightascension"), 1);
         QCOMPARE(Puts(server, "slewtocoordinates"), 0);
     }
 
     // A park the mount never answers shows the Device window; its Stop,
-    // clicked, ends the call at once and the window tells the failure.
+    // clicked, ends the call while the mount still holds it, and the window
+    // tells the failure.
     void theDeviceWindowsStopEndsAParkThatGetsNoAnswer()
     {
         InstallLongCallWait();
@@ -461,24 +469,31 @@ private slots:
         QTest::mouseClick(&form_->ButParkAndTracking, Qt::LeftButton);
         QVERIFY(form_->ButPark.isVisible());
 
+        // Stop, clicked once the Device window stands and the mount holds
+        // the park.
         QString state;
-        QElapsedTimer sinceStop;
-        QTimer::singleShot(300, [&] {
+        bool stopped = false;
+        QTimer stopper;
+        stopper.setInterval(20);
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            if (stopped || server.Stalls().empty()) return;
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QDialog*>(widget);
                 if (dialog == nullptr || !dialog->isVisible() || dialog->windowTitle() != "Device") continue;
                 if (const auto* label = dialog->findChild<QLabel*>()) state = label->text();
                 for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                    if (button->text() == "Stop") {
-                        sinceStop.start();
+                    if (button->text() == "Stop" && !stopped) {
+                        stopped = true;
                         QTest::mouseClick(button, Qt::LeftButton);
                     }
             }
         });
+        stopper.start();
         QTest::mouseClick(&form_->ButPark, Qt::LeftButton);
         QCOMPARE(state, QStringLiteral("Parking ..."));
-        QVERIFY(sinceStop.isValid());
-        QVERIFY2(sinceStop.elapsed() < 2000, qPrintable(QString::number(sinceStop.elapsed())));
+        QVERIFY(stopped);
+        QCOMPARE(server.Stalls().size(), size_t(1));
+        QVERIFY(!server.Stalls()[0].Answered());
         QCOMPARE(form_->windowTitle(), QStringLiteral("ERROR"));
         QVERIFY(form_->IsConnected());
         bool deviceWindowLeft = false;

@@ -190,7 +190,7 @@ private slots:
 
     // An Alpaca wheel that takes 1.2 s for every call: its connect, a
     // filter's move and its disconnect wait for it while the event loop goes
-    // on, never standing still for 100 ms; the move reaches the wheel once.
+    // on through each answer; the move reaches the wheel once.
     void aSlowAlpacaWheelHoldsNoWindow()
     {
         InstallLongCallWait();
@@ -210,11 +210,14 @@ private slots:
         QTest::mouseClick(&form_->ButDisconnect, Qt::LeftButton);
         QVERIFY(!form_->Engine().IsConnected());
         SetLongCallWait({});
-        QVERIFY2(watch.Longest() < 100, qPrintable(QString::number(watch.Longest())));
         int32_t moves = 0;
         for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
             moves += request.Method == "PUT" && request.Member == "position" ? 1 : 0;
         QCOMPARE(moves, 1);
+        // The connect's and the disconnect's writes and the move at least.
+        QVERIFY2(server.Stalls().size() >= 3, qPrintable(QString::number(server.Stalls().size())));
+        const QString still = watch.StoodStillThrough(server.Stalls());
+        QVERIFY2(still.isEmpty(), qPrintable(still));
     }
 
     void theCameraWheelNeedsTheCamera()

@@ -132,18 +132,20 @@ private slots:
         TFormScript& form = *ScriptWindow();
         int stops = 0;
         form.OnStop = [&stops] { ++stops; };
-        form.MemoSource->setText("t = timer\r\nwhile timer - t < 5\r\nendwhile\r\nprint \"end\"\r\n");
+        // A minute's loop: only Stop ends it while the test runs.
+        form.MemoSource->setText("t = timer\r\nwhile timer - t < 60\r\nendwhile\r\nprint \"end\"\r\n");
+        // Ticks of the event loop while the script runs: a loop that kept
+        // the thread would allow none.
         int ticks = 0;
         QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks, &form] { ticks += form.IsBusy() ? 1 : 0; });
         ticker.start(10);
         form.ButRunClick();
         QVERIFY(form.IsBusy());
         QVERIFY(!form.ButRun->isEnabled());
         QVERIFY(form.ButStop->isEnabled());
         QVERIFY(form.MemoSource->isReadOnly());
-        QTest::qWait(300);
-        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 30000);
         QVERIFY(form.IsBusy());
         form.ButStopClick();
         QVERIFY(!form.IsBusy());
