@@ -124,7 +124,8 @@ std::vector<double> AwkwardValues(int n, bool floating)
 {
     std::vector<double> values(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        values[static_cast<size_t>(i)] = (i * 7919 % 20001) - 10000 + (floating ? 0.25 : 0.0);
+        values[static_cast<size_t>(i)] =
+            static_cast<double>(static_cast<int64_t>(i) * 7919 % 20001) - 10000 + (floating ? 0.25 : 0.0);
     if (!floating) return values;
     const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
                                std::numeric_limits<double>::infinity(),
