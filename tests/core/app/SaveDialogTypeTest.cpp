@@ -31,6 +31,52 @@ TEST(SaveDialogTypeTest, TheTypedNameTakesTheExtensionOfTheChosenType)
         EXPECT_EQ(SaveDialogTypeChangeName(c.Data, c.Index, c.Typed), c.Name) << c.Typed << " " << c.Index;
 }
 
+// Each type lists every extension its files go by, so a folder's existing
+// .fts, .fits, .fz, .jpeg and .tiff files show in the save dialogs.
+TEST(SaveDialogTypeTest, EachTypeListsEveryExtensionOfItsFiles)
+{
+    EXPECT_EQ(SaveDialogFilter(true), "FITS, *.fit (32/16/8 bit)|*.fit;*.fts;*.fits|"
+                                      "FITS Compressed|*.fit;*.fits;*.fz|"
+                                      "FITS Not compressed|*.fit;*.fts;*.fits|"
+                                      "PNG-FITS, *.png (16/8 bit, Adu)|*.png|"
+                                      "TIFF, *.tif (16/8 bit, Adu)|*.tif;*.tiff|"
+                                      "ASCII, *.txt (32 bit)|*.txt|"
+                                      "RAW, *.raw (32 bit)|*.raw|"
+                                      "All files, *.*|*.*");
+    EXPECT_EQ(SaveDialogFilter(false), "JPEG, *.jpg (8 bit)|*.jpg;*.jpeg|"
+                                       "PNG, *.png (8 bit)|*.png|"
+                                       "PNG, *.png (16 bit)|*.png|"
+                                       "TIFF, *.tif (8 bit)|*.tif;*.tiff|"
+                                       "TIFF, *.tif (16 bit)|*.tif;*.tiff|"
+                                       "BMP, *.bmp (8 bit)|*.bmp|"
+                                       "All files, *.*|*.*");
+}
+
+// An existing file of the chosen type, picked in the dialog (and its
+// overwriting confirmed there), is the file written; any other name takes
+// the type's extension.
+TEST(SaveDialogTypeTest, APickedFileOfTheChosenTypeKeepsItsName)
+{
+    struct Case
+    {
+        bool Data;
+        int32_t Index;
+        const char* Chosen;
+        const char* Written;
+    };
+    const Case cases[] = {
+        {true, 1, "/d/m31.fits", "/d/m31.fits"},      {true, 1, "/d/m31.FTS", "/d/m31.FTS"},
+        {true, 1, "/d/m31.fz", "/d/m31.fit"},         {true, 2, "/d/m31.fz", "/d/m31.fz"},
+        {true, 2, "/d/m31.fts", "/d/m31.fit"},        {true, 3, "/d/m31", "/d/m31.fit"},
+        {true, 4, "/d/m31.fits", "/d/m31.png"},       {true, 5, "/d/m31.tiff", "/d/m31.tiff"},
+        {true, 8, "/d/m31.xyz", "/d/m31.xyz"},        {false, 1, "/d/m31.jpeg", "/d/m31.jpeg"},
+        {false, 1, "/d/m31.jp", "/d/m31.jpg"},        {false, 5, "/d/m31.tiff", "/d/m31.tiff"},
+        {false, 6, "/d.fits/m31", "/d.fits/m31.bmp"}, {false, 7, "/d/m31.png", "/d/m31.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveDialogFileName(c.Data, c.Index, c.Chosen), c.Written) << c.Chosen << " " << c.Index;
+}
+
 class SaveDialogTypeCommandTest : public CommandTest
 {
 };

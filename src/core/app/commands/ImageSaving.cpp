@@ -127,9 +127,7 @@ int32_t TOVMasterImage::SaveAsDialog(bool data, TAstroDocument* document)
     if (!watch.StillOpen()) return 1;
 
     const bool view16 = SaveDialogIs16BitView(data, dialog.FilterIndex);
-    std::string name = dialog.FileName;
-    const std::string ext = SaveDialogExtension(data, dialog.FilterIndex);
-    if (!ext.empty()) name = ChangeFileExt(name, ext);
+    const std::string name = SaveDialogFileName(data, dialog.FilterIndex, dialog.FileName);
     const bool compress = SaveDialogCompression(data, dialog.FilterIndex, GlobalOptions.Files.FitsCompress);
     const vcl::THourglass hourglass;
     const int32_t saved = SaveDocument(name, data, view16, true, compress, document);

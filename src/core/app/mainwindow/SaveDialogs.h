@@ -20,6 +20,10 @@ std::string SaveDialogFilter(bool data);
 // The extension of filter Index (".fit"); empty for "All files" and any
 // other index.
 std::string SaveDialogExtension(bool data, int32_t filterIndex);
+// The name a save writes when the dialog answered Chosen with filter Index:
+// a name whose extension the type lists keeps it (the existing "m31.fits"
+// the user picked and confirmed overwriting), any other takes the type's.
+std::string SaveDialogFileName(bool data, int32_t filterIndex, const std::string& chosen);
 // The name the dialog shows when the user picks filter Index while
 // TypedName (no folder) is typed: its extension becomes the type's; empty
 // (leave it) for a type without one.

@@ -147,7 +147,11 @@ TMainForm::TMainForm(QWidget* parent)
 
 void TMainForm::RecentMng_ItemClick(const std::string& path)
 {
-    OpenRecentEntry(path, [this](const std::string& file) { OpenImageFile(file); });
+    // Path belongs to the entry's menu item, which is made anew when the
+    // opened file moves to the top of the list: the other frames are opened
+    // from a copy.
+    const std::string file = path;
+    OpenRecentEntry(file, [this](const std::string& chosen) { OpenImageFile(chosen); });
 }
 
 void TMainForm::RecentMasks_ItemClick(const std::string& path)
@@ -569,7 +573,9 @@ void TMainForm::OpenImageFile(const std::string& path)
 {
     if (OVMasterImage == nullptr) return;
     TAstroDocument* document = OVMasterImage->OpenFile(path, 0, false);
-    if (document != nullptr) RecentMng.AddFile(path, {}, document->IconBitmap());
+    if (document == nullptr) return;
+    RecentMng.AddFile(path, {}, document->IconBitmap());
+    OVMasterImage->OpenOtherFrames(document, path);
 }
 
 void TMainForm::CopyDataOpenFile(const std::string& path)
