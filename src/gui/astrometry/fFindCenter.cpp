@@ -204,11 +204,15 @@ TFormFindCenter::TFormFindCenter(QWidget* parent) : TForm(parent)
     ButOk.OnClick = [this](vcl::TComponent*) { ButOkClick(); };
     ButHelp.OnClick = [](vcl::TComponent*) { ShowHelpContext(kHelpTopic); };
     // A number the limits change is said, not taken silently: what a focus
-    // change rewrote is kept until OK tells it.
+    // change rewrote is kept until OK tells it. The box is rewritten here
+    // whatever changed its text (a Delete key or a paste types nothing the
+    // edit counts), so that OK finds nothing more to say about it.
     for (const auto& [edit, name] : LimitedEdits())
         edit->OnExit = [this, edit, name](vcl::TComponent*) {
             const std::string note = FindCenterLimitNote(*edit, name);
-            if (!note.empty()) limitNotes_.push_back(note);
+            if (note.empty()) return;
+            limitNotes_.push_back(note);
+            edit->SetValue(edit->GetValue());
         };
     ready_ = true;
     UpdateTints();

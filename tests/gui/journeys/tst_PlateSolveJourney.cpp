@@ -89,6 +89,59 @@ private slots:
         QVERIFY(program.UnansweredDialogs().empty());
     }
 
+    void aLimitedValueIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("deleteKey");
+        QTest::addColumn<bool>("tab");
+        QTest::addColumn<QString>("note");
+        const QString typed = "Field (arcmin): 3 is below the smallest value allowed, 5; it was set to 5.";
+        const QString deleted = "Field (arcmin): .0 is below the smallest value allowed, 5; it was set to 5.";
+        QTest::newRow("typed, OK") << false << false << typed;
+        QTest::newRow("typed, Tab, OK") << false << true << typed;
+        QTest::newRow("Delete key, OK") << true << false << deleted;
+        QTest::newRow("Delete key, Tab, OK") << true << true << deleted;
+    }
+
+    // However the number was changed, and whether or not the focus left the
+    // box before OK, the box says once what the limits made of it.
+    void aLimitedValueIsToldOnce()
+    {
+        QFETCH(bool, deleteKey);
+        QFETCH(bool, tab);
+        QFETCH(QString, note);
+        test::TProgramFixture program;
+        program.AnswerFile(kStarField);
+        QVERIFY(program.ClickMenu("Open1"));
+        QString missingFile, limitNote;
+        KeepBoxText(program, missingFile);
+        KeepBoxText(program, limitNote);
+        QString fieldAfterNote;
+        program.AnswerForms([&](vcl::TForm& form) {
+            auto* dialog = dynamic_cast<TFormFindCenter*>(&form);
+            if (dialog == nullptr) return;
+            TNumEdit& field = dialog->EdFieldX;
+            if (deleteKey) {
+                // "15.0" less its first two characters.
+                QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(6, field.height() / 2));
+                QTest::keyClick(&field, Qt::Key_Home);
+                QTest::keyClick(&field, Qt::Key_Delete);
+                QTest::keyClick(&field, Qt::Key_Delete);
+            } else {
+                TypeInto(field, "3");
+            }
+            if (tab) QTest::keyClick(&field, Qt::Key_Tab);
+            QTest::mouseClick(&dialog->ButOk, Qt::LeftButton);
+            test::TProgramFixture::Settle();
+            fieldAfterNote = field.Text();
+            QTest::mouseClick(&dialog->ButCancel, Qt::LeftButton);
+        });
+        QVERIFY(program.ClickMenu("FindCenterPlate1"));
+        QVERIFY2(missingFile.contains("PlateSolve9.dat"), qPrintable(missingFile));
+        QVERIFY2(limitNote.startsWith(note) && limitNote.count("Field (arcmin)") == 1, qPrintable(limitNote));
+        QCOMPARE(fieldAfterNote, QStringLiteral("5.0"));
+        QVERIFY(program.UnansweredDialogs().empty());
+    }
+
     void theKeptParametersComeBackAfterARestart()
     {
         QTemporaryDir home;
