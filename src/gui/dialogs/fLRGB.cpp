@@ -1,6 +1,8 @@
 #include "dialogs/fLRGB.h"
 
 #include "app/HelpTopics.h"
+#include "base/AutosaverForms.h"
+#include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/uAstroDoc.h"
@@ -9,6 +11,7 @@
 #include "vcl/KeyState.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace ov {
 
@@ -62,6 +65,17 @@ TFormLRGB::TFormLRGB(QWidget* parent) : TColourPreviewForm(parent, PanLeft)
     ButHelp.setGeometry(6, 220, 78, 26);
     ButOK.setGeometry(90, 220, 80, 26);
     ButCancel.setGeometry(176, 220, 80, 26);
+    const std::pair<QWidget*, const char*> kept[] = {{&RBLab, "RBLab"},
+                                                     {&RBYuv, "RBYuv"},
+                                                     {&RBRgb, "RBRgb"},
+                                                     {&EdDenoise, "EdDenoise"},
+                                                     {&RBAlignNone, "RBAlignNone"},
+                                                     {&RBAlignManual, "RBAlignManual"},
+                                                     {&RBAlignAuto, "RBAlignAuto"}};
+    for (const auto& [control, name] : kept) {
+        control->setObjectName(name);
+        if (auto* component = dynamic_cast<vcl::TComponent*>(control)) component->Tag = AutosaveTag;
+    }
 
     for (TMyRadButton* button : {&RBLab, &RBYuv, &RBRgb})
         button->OnClick = [this](vcl::TComponent*) { ModelClick(); };
@@ -80,6 +94,9 @@ TFormLRGB::TFormLRGB(QWidget* parent) : TColourPreviewForm(parent, PanLeft)
     ButCompareLum.OnClick = [this](vcl::TComponent*) { ButCompareLumClick(); };
     ButCompareRGB.OnClick = [this](vcl::TComponent*) { ButCompareRGBClick(); };
     ButHelp.OnClick = [this](vcl::TComponent*) { ShowHelpContext(HelpContext); };
+    // The confirmed settings go into the interface settings file with the
+    // other dialogs' controls; this dialog never reads them back.
+    ButOK.OnClick = [this](vcl::TComponent*) { StoreForm(GlobalAutosaver, *this); };
 }
 
 void TFormLRGB::FormCreate()

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <string>
 
 using namespace ov;
 
@@ -309,6 +311,47 @@ private slots:
         QVERIFY(LrgbModel().ComposeDocuments(result));
         QCOMPARE(result.Width(), 20);
         QVERIFY(result.IsColor());
+    }
+
+    // OK keeps the confirmed settings with the other dialogs' controls in
+    // the interface settings (written at the program's end); Cancel keeps
+    // nothing.
+    void lrgbStoresItsControlsWhenConfirmed()
+    {
+        TAstroDocument* luminance = OpenChannel("L.fit", 1000.0f, 20, 16);
+        TAstroDocument* colour = OpenChannel("C.fit", 10.0f, 20, 16);
+        const auto choose = [](TFormLRGB& form) {
+            QTest::mouseClick(&form.RBYuv, Qt::LeftButton);
+            QTest::mouseClick(&form.RBAlignManual, Qt::LeftButton);
+            QTest::mouseClick(&form.EdDenoise, Qt::LeftButton, Qt::NoModifier, QPoint(6, 8));
+            QTest::keyClick(&form.EdDenoise, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(&form.EdDenoise, "20");
+        };
+        WhenShown<TFormLRGB>([&](TFormLRGB& form) {
+            choose(form);
+            QTest::mouseClick(&form.ButCancel, Qt::LeftButton);
+        });
+        QVERIFY(!ShowCombineLRGB(colour, luminance));
+        QVERIFY(GlobalAutosaver.Lines.empty());
+
+        WhenShown<TFormLRGB>([&](TFormLRGB& form) {
+            choose(form);
+            QCOMPARE(form.GetSettingsText(), std::string("YUV 20"));
+            QTest::mouseClick(&form.ButOK, Qt::LeftButton);
+        });
+        QVERIFY(ShowCombineLRGB(colour, luminance));
+        std::map<std::string, std::string> stored;
+        for (const std::string& line : GlobalAutosaver.Lines) {
+            const size_t percent = line.find('%');
+            std::string form, control;
+            QVERIFY(TAutosaver::DecodeIdent(line.substr(0, percent), form, control));
+            QCOMPARE(form, std::string("FORMLRGB"));
+            stored[control] = line.substr(percent + 1);
+        }
+        const std::map<std::string, std::string> expected = {
+            {"RBLAB", "0"},       {"RBYUV", "1"},         {"RBRGB", "0"},      {"EDDENOISE", "20"},
+            {"RBALIGNNONE", "0"}, {"RBALIGNMANUAL", "1"}, {"RBALIGNAUTO", "0"}};
+        QCOMPARE(stored, expected);
     }
 
     // Blinking alternates the aligned colour image and the luminance's
