@@ -9,6 +9,7 @@
 #include "vcl/EOrvetica.h"
 #include "vcl/LookControl.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,12 +336,15 @@ void TFormGUICover::RunCommand(vcl::TLabel& label, const char* underWay, std::fu
 
 void TFormGUICover::ButSetClick(int32_t preset)
 {
-    const double brightness = (preset == 2 ? EdSet2.Value() : EdSet1.Value()) / 100.0;
+    const double percent = preset == 2 ? EdSet2.Value() : EdSet1.Value();
+    const double brightness = percent / 100.0;
     RunCommand(
         LabSet, "Setting ...", [brightness](TCover& cover) { return cover.SetCalibrator(brightness); },
-        [this, brightness](bool ok) {
+        [this, percent](bool ok) {
             if (ok) {
-                LabSet.SetText(QString::fromStdString(BrightnessText(brightness)));
+                // The preset as set, 0 included: "OFF" is the Off button's
+                // word and a reading's, not a preset's.
+                LabSet.SetText(QString::number(RoundClamped(percent)) + QStringLiteral(" %"));
             } else {
                 LabSet.SetText("Error");
                 vcl::Beep();

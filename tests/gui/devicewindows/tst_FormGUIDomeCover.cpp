@@ -434,6 +434,46 @@ private slots:
         QCOMPARE(cover.LabPollUnit.Text(), QStringLiteral("s"));
     }
 
+    void aPresetShowsTheBrightnessItSet_data()
+    {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("brightness");
+        QTest::newRow("first at 0") << 1 << "0"
+                                    << "0 %" << 0.0;
+        QTest::newRow("second at 0") << 2 << "0"
+                                     << "0 %" << 0.0;
+        QTest::newRow("first at 37") << 1 << "37"
+                                     << "37 %" << 0.37;
+        QTest::newRow("second at 100") << 2 << "100"
+                                       << "100 %" << 1.0;
+    }
+
+    // "Set" shows the preset it set, 0 included: "OFF" is what the Off
+    // button sets.
+    void aPresetShowsTheBrightnessItSet()
+    {
+        QFETCH(int, preset);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(double, brightness);
+        TFormGUICover& form = OpenCover();
+        form.ButConnect.Click();
+        TNumEdit& edit = preset == 2 ? form.EdSet2 : form.EdSet1;
+        vcl::TButton& set = preset == 2 ? form.ButSet2 : form.ButSet1;
+        QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, QPoint(6, edit.height() / 2));
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&edit, typed);
+        QTest::mouseClick(&set, Qt::LeftButton);
+        QCOMPARE(form.LabSet.Text(), shown);
+        double now = -1.0;
+        QVERIFY(GlobalCover()->GetBrightness(now));
+        QCOMPARE(now, brightness);
+        QTest::mouseClick(&form.ButSetOff, Qt::LeftButton);
+        QCOMPARE(form.LabSet.Text(), QStringLiteral("OFF"));
+    }
+
     void theFlatPanelSetsItsLightAndFollowsTheCover()
     {
         GlobalOptions.Cover.Value1 = 37;
