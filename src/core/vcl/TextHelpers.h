@@ -72,12 +72,13 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 // the first line; an empty Text is found in no line.
 int32_t FindLineContaining(std::string_view text, const std::vector<std::string>& lines, int32_t start);
 
-// Deletes two blocks: Count1 lines from the last line that contains Mark1 and
-// Count2 lines from the last line that contains Mark2 (case-sensitive; an
-// empty mark is found nowhere). Nothing happens unless both marks are found.
-// Both blocks are taken from the list as it was before the call, so neither
-// their order in the list nor an overlap changes which lines go; lines past
-// the end of the list are ignored.
+// Deletes two blocks: first Count2 lines from the last line that contains
+// Mark2, then Count1 lines from the index the last line that contains Mark1
+// had before the call (case-sensitive; an empty mark is found nowhere).
+// Nothing happens unless both marks are found. Both indexes are found before
+// anything is deleted, so when the Mark2 block lies above the Mark1 line the
+// second block is made of the lines that slid up into that index, and the
+// Mark1 line itself may stay. Lines past the end of the list are ignored.
 void DeleteMarkedLines(std::vector<std::string>& lines, std::string_view mark1, int32_t count1,
                        std::string_view mark2, int32_t count2);
 
