@@ -24,11 +24,6 @@ bool HelpTopicsShow(const std::string& path)
     return HelpTopicsViewer() ? HelpTopicsViewer()(path) : vcl::UiServices().OpenUrl(path);
 }
 
-std::string HelpFolder()
-{
-    return GlobalOptions.ProgramFolder + "Help/";
-}
-
 // Opens Page of the help folder. A page that is not there gives way to the
 // table of contents; with no contents either, the "ERROR" box names the
 // missing page, so a help request is never met by nothing.
@@ -43,6 +38,11 @@ bool OpenHelpPage(const std::string& page)
 }
 
 } // namespace
+
+std::string HelpFolder()
+{
+    return GlobalOptions.ProgramFolder + "Help/";
+}
 
 void SetHelpViewer(std::function<bool(const std::string& path)> viewer)
 {

@@ -11,7 +11,9 @@ namespace ov {
 // one is installed, else opened with the desktop's browser through the UI
 // services.
 
-// ProgramFolder + "Help/" + the context number + ".html".
+// ProgramFolder + "Help/": the folder of the help's pages.
+std::string HelpFolder();
+// HelpFolder() + the context number + ".html".
 std::string HelpContextAddress(int32_t context);
 // Opens the page of Context; false when nothing could open it. A page that
 // is missing opens the table of contents instead; with that missing too, the

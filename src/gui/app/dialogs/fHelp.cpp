@@ -1,14 +1,22 @@
 #include "app/dialogs/fHelp.h"
 
 #include "app/HelpTopics.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FileServices.h"
 #include "script/ScriptFunctionList.h"
+#include "ui/Translate.h"
 #include "vcl/FormRegistry.h"
+#include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
+#include <QImage>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace ov {
 
@@ -18,18 +26,90 @@ namespace help_window {
 // put in its place, made from the functions the program registers.
 constexpr const char* kFunctionListMarker = "<!-- built-in functions -->";
 
-// The page's text, the function list in place.
-QString PageText(const QString& path)
+QString HelpFilePath(const QUrl& url)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.contains(kFunctionListMarker))
-        text.replace(kFunctionListMarker, QString::fromStdString(BuiltinFunctionsHtml()));
+    if (!url.isLocalFile()) return {};
+    const QString folder = QFileInfo(QString::fromStdString(HelpFolder())).canonicalFilePath();
+    if (folder.isEmpty()) return {};
+    // The canonical path has every link resolved: one that leads out of the
+    // folder shows here as a path outside it.
+    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    if (!path.startsWith(folder + QLatin1Char('/'))) return {};
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() > kMaxFileBytes) return {};
+    return path;
+}
+
+namespace {
+
+// The bytes of Path, a file HelpFilePath gave; nothing when it is no longer a
+// regular file or has grown beyond kMaxFileBytes since.
+std::optional<QByteArray> ReadWithin(const QString& path)
+{
+    platform::TFd fd(platform::OpenRegularFileForReading(QFile::encodeName(path).toStdString()));
+    if (fd.Get() < 0) return std::nullopt;
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd.Get(), buffer, sizeof buffer);
+        if (got == 0) return bytes;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (bytes.size() + got > kMaxFileBytes) return std::nullopt;
+        bytes.append(buffer, got);
+    }
+}
+
+// The page's text with the function list in place of its first marker: the
+// list is long, and a page of markers must not multiply it.
+QString PageText(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    const QLatin1String marker(kFunctionListMarker);
+    const qsizetype at = text.indexOf(marker);
+    if (at >= 0) text.replace(at, marker.size(), QString::fromStdString(BuiltinFunctionsHtml()));
     return text;
 }
 
+bool IsDesktopScheme(const QString& scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("mailto");
+}
+
+} // namespace
+
+std::optional<QByteArray> ReadHelpFile(const QUrl& url)
+{
+    const QString path = HelpFilePath(url);
+    if (path.isEmpty()) return std::nullopt;
+    return ReadWithin(path);
+}
+
 } // namespace help_window
+
+QVariant THelpBrowser::loadResource(int type, const QUrl& name)
+{
+    const std::optional<QByteArray> bytes = help_window::ReadHelpFile(Page.resolved(name));
+    if (type != QTextDocument::ImageResource) {
+        // A null answer would have the document read the file itself,
+        // wherever it lies: what is refused is answered with no bytes.
+        return bytes.value_or(QByteArray());
+    }
+    // A picture that does not decode would have the text layout load the
+    // file by its name: every answer is a picture, Qt's sign for a missing
+    // one where there is none.
+    QImage picture = bytes ? QImage::fromData(*bytes) : QImage();
+    if (picture.isNull())
+        picture.load(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+    if (picture.isNull()) {
+        picture = QImage(1, 1, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+    }
+    return picture;
+}
 
 TFormHelp::TFormHelp(QWidget* parent) : TForm(parent)
 {
@@ -39,29 +119,33 @@ TFormHelp::TFormHelp(QWidget* parent) : TForm(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(&Browser);
-    // Links between the pages stay here; other addresses go to the
-    // desktop's browser.
     Browser.setOpenLinks(false);
-    connect(&Browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        const QUrl target = page_.resolved(url);
-        if (target.isLocalFile() &&
-            target.fileName().endsWith(QStringLiteral(".html"), Qt::CaseInsensitive)) {
-            ShowPage(target.toLocalFile().toStdString());
-            if (!target.fragment().isEmpty()) Browser.scrollToAnchor(target.fragment());
-        } else if (!target.isLocalFile() || QFileInfo::exists(target.toLocalFile())) {
-            vcl::UiServices().OpenUrl(target.toString().toStdString());
-        }
-    });
+    connect(&Browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { LinkClicked(url); });
+}
+
+void TFormHelp::LinkClicked(const QUrl& url)
+{
+    const QUrl target = Browser.Page.resolved(url);
+    if (help_window::IsDesktopScheme(target.scheme())) {
+        vcl::UiServices().OpenUrl(target.toString().toStdString());
+    } else if (target.isLocalFile() &&
+               target.fileName().endsWith(QStringLiteral(".html"), Qt::CaseInsensitive)) {
+        if (ShowPage(target.toLocalFile().toStdString()) && !target.fragment().isEmpty())
+            Browser.scrollToAnchor(target.fragment());
+    }
 }
 
 bool TFormHelp::ShowPage(const std::string& path)
 {
-    const QString file = QString::fromStdString(path);
-    const QString text = help_window::PageText(file);
-    if (text.isEmpty()) return false;
-    Browser.setSearchPaths({QFileInfo(file).absolutePath()});
-    Browser.setHtml(text);
-    page_ = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    const QString file = help_window::HelpFilePath(QUrl::fromLocalFile(QString::fromStdString(path)));
+    const std::optional<QByteArray> bytes = file.isEmpty() ? std::nullopt : help_window::ReadWithin(file);
+    if (!bytes) {
+        vcl::ShowErrorBox("ERROR", Translate("Cannot read file") + " " + path);
+        return false;
+    }
+    // Links and pictures resolve from where the page really lies.
+    Browser.Page = QUrl::fromLocalFile(file);
+    Browser.setHtml(help_window::PageText(*bytes));
     setWindowTitle(Browser.documentTitle().isEmpty() ? QStringLiteral("Help") : Browser.documentTitle());
     Show();
     return true;

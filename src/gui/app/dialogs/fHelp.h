@@ -2,33 +2,67 @@
 
 #include "vcl/TForm.h"
 
+#include <QByteArray>
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <optional>
 #include <string>
 
 namespace ov {
 
+namespace help_window {
+
+// The largest file the help window reads: its pages are a few kilobytes and
+// a picture of a window rarely more than a megabyte.
+inline constexpr qint64 kMaxFileBytes = qint64(8) << 20;
+
+// The canonical path of the local file Url names when it is a regular file
+// of at most kMaxFileBytes inside the help folder (ProgramFolder + "Help/");
+// empty for anything else: an address that is no local file, a file outside
+// the folder or a link leading out of it, a pipe, a device, a folder.
+QString HelpFilePath(const QUrl& url);
+
+// The bytes of the help file Url names; nothing when HelpFilePath refuses it
+// or it cannot be read whole within kMaxFileBytes.
+std::optional<QByteArray> ReadHelpFile(const QUrl& url);
+
+} // namespace help_window
+
+// The browser of the help window: the pictures and style sheets of a page
+// come from the help folder only, relative addresses taken from the page.
+class THelpBrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+    // The page whose resources are loaded.
+    QUrl Page;
+
+    QVariant loadResource(int type, const QUrl& name) override;
+};
+
 // The program's help window: shows the pages of the Help folder and follows
-// their links between them; links that leave the folder go to the desktop's
-// browser. One window for the program, brought to the front with each page.
+// their links between them; links to web pages and mail addresses go to the
+// desktop, other addresses are not followed. One window for the program,
+// brought to the front with each page.
 class TFormHelp : public vcl::TForm
 {
 public:
     explicit TFormHelp(QWidget* parent = nullptr);
 
-    QTextBrowser Browser{this};
+    THelpBrowser Browser{this};
 
     // Shows the page at Path (the page "Every built-in function" is added
-    // where a page asks for it); false when the file cannot be read.
+    // where a page first asks for it); false, with the "ERROR" box, when it
+    // is not a file of the help folder that can be read.
     bool ShowPage(const std::string& path);
 
 protected:
     void FormClose(vcl::TCloseAction& action) override;
 
 private:
-    // The page shown; its links resolve from it.
-    QUrl page_;
+    void LinkClicked(const QUrl& url);
 };
 
 // Help requests show their pages in the help window; Release frees the window
