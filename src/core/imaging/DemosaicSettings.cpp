@@ -5,6 +5,7 @@
 #include "base/options/TDemosaicOptions.h"
 #include "imaging/Demosaic.h"
 #include "imaging/WhiteBalance.h"
+#include "platform/FileServices.h"
 #include "platform/TextFileUTF8.h"
 #include "ui/NumEditLogic.h"
 
@@ -19,6 +20,9 @@ namespace {
 // 28, red 0, blue 52.
 constexpr int32_t kXTransBlockWeights[3][3] = {{28, 28, 0}, {28, 28, 52}, {52, 0, 28}};
 constexpr int32_t kNoLevelGrey = 160;
+// A setup file is a few hundred bytes; the options file, which holds the same
+// section, some ten kilobytes.
+constexpr int64_t kMaxSetupFileBytes = int64_t(1) << 20;
 
 bool ListTakes(int32_t index, int32_t count)
 {
@@ -28,6 +32,17 @@ bool ListTakes(int32_t index, int32_t count)
 bool IsSingleChannel(int32_t code)
 {
     return code >= kDemosaicGreen && code <= kDemosaicGrey;
+}
+
+// Lines with the demosaic section and at least one of its keys: any other
+// file would replace every setting with the defaults.
+bool IsSetupFile(const std::vector<std::string>& lines)
+{
+    const int32_t section = FindSectionLine(lines, TDemosaicOptions::ClassName, 0);
+    if (section < 0) return false;
+    for (const TOptionsField<TDemosaicOptions>& field : TDemosaicOptions::Fields())
+        if (FindKeyInSection(field.Name, lines, section + 1) >= 0) return true;
+    return false;
 }
 
 } // namespace
@@ -236,8 +251,9 @@ bool TDemosaicSettings::SaveSetupFile(const std::string& path) const
 
 bool TDemosaicSettings::OpenSetupFile(const std::string& path)
 {
+    if (platform::FileSizeByName(path) > kMaxSetupFileBytes) return false;
     const auto lines = platform::LoadStringListUTF8(path);
-    if (!lines) return false;
+    if (!lines || !IsSetupFile(*lines)) return false;
     TDemosaicOptions fresh;
     IniReadObjectFields(*lines, fresh, 0);
     ApplySettings(fresh);

@@ -158,8 +158,9 @@ public:
     // not be written (an old file then stays as it was).
     bool SaveSetupFile(const std::string& path) const;
     // Reads a setup file into a fresh record (keys it does not know and bad
-    // values skipped) and applies it; false, nothing changed, when the file
-    // cannot be read.
+    // values skipped, missing ones left at their defaults) and applies it;
+    // false, nothing changed, when the file cannot be read or is no setup
+    // file (no demosaic section with a key of it, or beyond a megabyte).
     bool OpenSetupFile(const std::string& path);
 
     // --- What others read ---

@@ -191,6 +191,84 @@ TEST_F(DemosaicSettingsTest, UnknownKeysAndBadValuesGiveDefaults)
     EXPECT_EQ(s.Choice(), before);
 }
 
+// Files that are no setup file are refused and leave the user's settings as
+// they were; a setup file cut after some of its keys is still one, and the
+// keys it lacks take their defaults.
+TEST_F(DemosaicSettingsTest, WhatIsNoSetupFileIsRefusedAndChangesNothing)
+{
+    TDemosaicSettings saved;
+    saved.SetPatternIndex(1);
+    saved.SetAlgorithmIndex(kDemosaicTwoGradients);
+    saved.SetSaturation(35.0);
+    saved.SetHotPixels(40.0);
+    saved.SetPostCurves(true);
+    const std::vector<std::string> lines = saved.SetupFileLines();
+    std::string valid;
+    for (const std::string& line : lines)
+        valid += line + "\r\n";
+    std::string random(4096, '\0');
+    uint32_t state = 12345;
+    for (char& c : random) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    const size_t section = valid.find("[DemosaicOptions]");
+    const size_t hotPixels = valid.find("HotPixels=");
+    const struct
+    {
+        const char* Name;
+        std::string Text;
+        bool Loads;
+    } rows[] = {
+        {"random bytes", random, false},
+        {"an empty file", "", false},
+        {"cut inside the section line", valid.substr(0, section + 7), false},
+        {"cut after the section line", valid.substr(0, section + 19), false},
+        {"another options section", "\r\n[AlignOptions]\r\nSaturation=35\r\nBayerCode=1\r\n", false},
+        {"the keys without their section", valid.substr(section + 19), false},
+        {"random bytes and the section line", random + "\r\n[DemosaicOptions]\r\n", false},
+        {"cut after some keys", valid.substr(0, hotPixels + 4), true},
+        {"a setup file", valid, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteText("setup.txt", row.Text);
+        TDemosaicSettings s;
+        s.SetPatternIndex(0);
+        s.SetAlgorithmIndex(kDemosaicBilinear);
+        s.SetWBModeIndex(kWhiteBalanceHistogram);
+        s.SetSaturation(60.0);
+        s.SetHotPixels(10.0);
+        s.SetPostFringes(true);
+        const TDemosaicChoice before = s.Choice();
+        EXPECT_EQ(s.OpenSetupFile(PathOf("setup.txt")), row.Loads);
+        if (!row.Loads) {
+            EXPECT_EQ(s.Choice(), before);
+            continue;
+        }
+        EXPECT_EQ(s.PatternIndex(), 1);
+        EXPECT_EQ(s.Saturation(), 35.0);
+        EXPECT_EQ(s.WBModeIndex(), 0);
+        EXPECT_FALSE(s.PostFringes());
+        // Cut inside HotPixels: it and every key after it take their defaults,
+        // the algorithm list its first item.
+        const bool whole = row.Text == valid;
+        EXPECT_EQ(s.HotPixels(), whole ? 40.0 : 0.0);
+        EXPECT_EQ(s.AlgorithmIndex(), whole ? kDemosaicTwoGradients : kDemosaicBinning);
+        EXPECT_EQ(s.PostCurves(), whole);
+    }
+
+    // A file beyond any setup file's size is not read.
+    std::string large = valid;
+    large.resize(size_t(1) << 21, ' ');
+    WriteText("large.txt", large);
+    TDemosaicSettings s;
+    s.SetSaturation(60.0);
+    const TDemosaicChoice before = s.Choice();
+    EXPECT_FALSE(s.OpenSetupFile(PathOf("large.txt")));
+    EXPECT_EQ(s.Choice(), before);
+}
+
 TEST_F(DemosaicSettingsTest, OutsideValuesAreHeldAsTheControlsWould)
 {
     WriteText("bad.txt", "[DemosaicOptions]\nBayerCode=9\nUserMulR=nan\nUserMulG=5000\nUserMulB=-2\n"
