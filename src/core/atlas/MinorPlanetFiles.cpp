@@ -176,6 +176,15 @@ bool AreOrbitAngles(int32_t perihelion, int32_t node, int32_t inclination, int32
            inclination <= 180 * unitsPerDegree;
 }
 
+// Perihelion distances and axes below 0.001 AU lie deep inside the Sun (a
+// fifth of its radius): no catalogued body comes so close, every sungrazer
+// passes well outside, and such an orbit would show a body brighter than the
+// Sun. The same distance in the units of the files' fields: 1e-7 AU for an
+// MPCORB axis, 1e-6 AU for a comet's q.
+constexpr double kLeastSolarDistance = 0.001;
+constexpr double kLeastMpcOrbAxis = 10000.0;
+constexpr double kLeastCometPerihelion = 1000.0;
+
 // The epoch of the last line: the lines of a file share a few epochs, each
 // read once.
 struct TPackedEpochCache
@@ -217,7 +226,7 @@ constexpr int32_t kMpcOrbHighestH = 4000;
     const char* const c = line.data();
     return c[62] == '.' && c[71] == '.' && c[95] == '.' && meanAnomaly <= 36000000 &&
            AreOrbitAngles(perihelion, node, inclination, 100000) && eccentricity < kEccentricityOne &&
-           axis > 0.0 && ReadMpcOrbMagnitude(c + 8, false, h) && h <= kMpcOrbHighestH &&
+           axis >= kLeastMpcOrbAxis && ReadMpcOrbMagnitude(c + 8, false, h) && h <= kMpcOrbHighestH &&
            ReadMpcOrbMagnitude(c + 14, true, g);
 }
 
@@ -299,14 +308,14 @@ TOrbitLineKind ParseCometLine(std::string_view line, TMPItem& item)
         return IsGarbledOrbitLine(line, {25, 33, 43}, kCometSlopeEnd) ? TOrbitLineKind::Malformed
                                                                       : TOrbitLineKind::None;
     // Perihelion year, month and day, q, e, perihelion, node, inclination;
-    // H and the slope whole, within their ranges, and q above 0.
+    // H and the slope whole, within their ranges, and q outside the Sun.
     int32_t h = 0, k = 0;
     if (!AreWholeFixedNumbers(line,
                               {{15, 4}, {20, 2}, {23, 7}, {31, 9}, {42, 8}, {52, 8}, {62, 8}, {72, 8}}) ||
         line.size() < kCometSlopeEnd || !ReadMagnitudeField(line, 92, 4, 2, true, 0, h) ||
         h > kCometHighestH || !ReadMagnitudeField(line, 97, 4, 2, false, 0, k) || k > kCometHighestSlope ||
         (FixedColumn(line, 101) != ' ' && !IsAsciiDigit(FixedColumn(line, 101))) ||
-        !(ParseFixedNumber(line, 31, 9) > 0.0) ||
+        !(ParseFixedNumber(line, 31, 9) >= kLeastCometPerihelion) ||
         !AreOrbitAngles(ParseFixedInt(line, 52, 8), ParseFixedInt(line, 62, 8), ParseFixedInt(line, 72, 8),
                         10000))
         return TOrbitLineKind::Malformed;
@@ -396,8 +405,9 @@ bool ParseUserCometLine(std::string_view line, TMPItem& item)
     std::array<double, 12> v{};
     ParseNumbers(line.substr(close + 1), v, false, false);
     if (v[9] != 2000.0) return false;
-    // Magnitudes within a comet's ranges, as in the comet files.
-    if (!(v[10] >= -9.9 && v[10] <= kCometHighestH / 10.0 && v[11] >= 0.0 &&
+    // q outside the Sun and magnitudes within a comet's ranges, as in the
+    // comet files.
+    if (!(v[4] >= kLeastSolarDistance && v[10] >= -9.9 && v[10] <= kCometHighestH / 10.0 && v[11] >= 0.0 &&
           v[11] <= kCometHighestSlope / 10.0))
         return false;
 

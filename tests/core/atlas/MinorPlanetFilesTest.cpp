@@ -6,6 +6,7 @@
 
 #include "atlas/FixedColumns.h"
 #include "atlas/MinorPlanetDesignations.h"
+#include "atlas/ParallelLineReader.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TTextReader.h"
 #include "base/options/TOVOptions.h"
@@ -188,17 +189,28 @@ TEST_F(MinorPlanetFiles, GarbageInTheElementsIsSkippedAndCounted)
         OverwriteColumns(good, 71, "999999999"),   // e without its point
         OverwriteColumns(good, 71, "1.0000000"),   // e = 1 in an asteroid file
         OverwriteColumns(good, 93, "  0.0000000"), // a = 0
+        OverwriteColumns(good, 93, "  0.0000001"), // a = 1e-7 AU, inside the Sun
+        OverwriteColumns(good, 93, "  0.0009999"), // a hair inside the floor
         OverwriteColumns(good, 27, "400.00000"),   // M beyond a turn
         OverwriteColumns(good, 60, "190.00000"),   // i beyond 180
         OverwriteColumns(good, 27, "ZZZZZZZZZ"),   // M garbage where its point was
         OverwriteColumns(good, 49, "ZZZZZZZZZ"),   // node garbage where its point was
     };
+    // The closest orbit allowed, at 0.001 AU, still loads.
+    const std::string closest = OverwriteColumns(good, 93, "  0.0010000");
     std::string text = std::string(kMpcOrbHeader) + "\n" + good + "\n";
     for (const std::string& line : asteroids)
-        text += line + "\n";
-    ASSERT_TRUE(planets_.LoadMpcOrb(folder_.Write("MPCORB.DAT", text + good)));
-    EXPECT_EQ(planets_.Count, 2);
-    EXPECT_EQ(planets_.SkippedLines, static_cast<int32_t>(std::size(asteroids)));
+        text += line + "\n" + closest + "\n";
+    const std::string file = folder_.Write("MPCORB.DAT", text + good);
+    // Read on one thread line by line, and in blocks on several.
+    for (const int32_t threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        TMinorPlanets planets;
+        ASSERT_TRUE(planets.LoadMpcOrb(file, TParallelLineReader(TTextReader::kMaxLine, 700), threads));
+        EXPECT_EQ(planets.Count, 2 + static_cast<int32_t>(std::size(asteroids)));
+        EXPECT_EQ(planets.SkippedLines, static_cast<int32_t>(std::size(asteroids)));
+        EXPECT_EQ(planets.Entries[1].Axis, 10000.0);
+    }
 
     const std::string comet = CometLine("0001P", " 5.5", " 8.0", "1P/Halley");
     const std::string comets[] = {
@@ -210,25 +222,41 @@ TEST_F(MinorPlanetFiles, GarbageInTheElementsIsSkippedAndCounted)
         comet.substr(0, 93),                      // cut inside H
         comet.substr(0, 98),                      // cut inside k
         OverwriteColumns(comet, 31, " 0.000000"), // q = 0
+        OverwriteColumns(comet, 31, " 0.000001"), // q = 1e-6 AU, inside the Sun
+        OverwriteColumns(comet, 31, " 0.000999"), // a hair inside the floor
         OverwriteColumns(comet, 25, "x"),         // garbage where the day's point was
+    };
+    // Sungrazers pass closer than any other comet and load: C/2011 W3
+    // (Lovejoy) at q = 0.0055 AU, and one at the very floor.
+    const std::string sungrazers[] = {
+        OverwriteColumns(CometLine("    CK11W030", "14.0", " 4.0", "C/2011 W3 (Lovejoy)"), 31, " 0.005553"),
+        OverwriteColumns(comet, 31, " 0.001000"),
     };
     text = comet + "\n";
     for (const std::string& line : comets)
         text += line + "\n";
+    for (const std::string& line : sungrazers)
+        text += line + "\n";
     TMinorPlanets planets;
     ASSERT_TRUE(planets.LoadComets(folder_.Write("CometEls.txt", text + "no orbit here\n")));
-    EXPECT_EQ(planets.Count, 1);
+    EXPECT_EQ(planets.Count, 1 + static_cast<int32_t>(std::size(sungrazers)));
     EXPECT_EQ(planets.SkippedLines, static_cast<int32_t>(std::size(comets)));
+    EXPECT_EQ(planets.GetName(1), "Lovejoy");
+    EXPECT_EQ(planets.Entries[1].Axis, 55530.0);
 
-    const std::string user = "# notes are no orbits\n"
-                             "\"My own comet\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 11.5 2.5\n"
-                             "\"Bright one\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 99 2.5\n"
-                             "\"Steep one\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 11.5 100\n"
-                             "\"Negative k\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 11.5 -5\n";
+    const std::string user =
+        "# notes are no orbits\n"
+        "\"My own comet\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 11.5 2.5\n"
+        "\"Lovejoy (C/2011 W3)\" 16.0 12 2011 0 0.005553 0.99993 134.3 53.5 327.4 2000 14 4\n"
+        "\"Inside the Sun\" 12.5 3 2024 0 0.000001 1.0 10 20 30 2000 11.5 2.5\n"
+        "\"Negative q\" 12.5 3 2024 0 -0.5 1.0 10 20 30 2000 11.5 2.5\n"
+        "\"Bright one\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 99 2.5\n"
+        "\"Steep one\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 11.5 100\n"
+        "\"Negative k\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 11.5 -5\n";
     TMinorPlanets users;
     ASSERT_TRUE(users.LoadUserComets(folder_.Write("UserComets.txt", user)));
-    EXPECT_EQ(users.Count, 1);
-    EXPECT_EQ(users.SkippedLines, 3);
+    EXPECT_EQ(users.Count, 2);
+    EXPECT_EQ(users.SkippedLines, 5);
 }
 
 TEST_F(MinorPlanetFiles, CometFields)
