@@ -16,10 +16,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace ov {
 
 namespace {
+
+std::atomic<bool> guidingLinkClosed{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+// How long a wait goes without looking whether the link was closed.
+constexpr int32_t kPhdStopCheckMs = 50;
 
 constexpr int32_t kPhdConnectTimeoutMs = 3000;
 constexpr int32_t kPhdReadTimeoutMs = 200;
@@ -47,11 +53,30 @@ int32_t PhdTicksSince(uint32_t stamp)
     return static_cast<int32_t>(platform::TickCount() - stamp);
 }
 
-// Sleeps on the clock in steps of 10 ms until more than GapMs have passed.
+// What PhdPoll answers when the link was closed meanwhile.
+constexpr int kPollClosed = -2;
+
+// Poll of Fd for Events within TimeoutMs, in short slices that watch for the
+// link's closing: poll's answer, 0 at the time-out, or kPollClosed.
+int PhdPoll(int fd, short events, int32_t timeoutMs)
+{
+    for (int32_t left = timeoutMs;;) {
+        if (guidingLinkClosed.load()) return kPollClosed;
+        const int32_t slice = std::clamp(left, 0, kPhdStopCheckMs);
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, slice);
+        if (ready != 0) return ready;
+        left -= slice;
+        if (left <= 0) return 0;
+    }
+}
+
+// Sleeps on the clock in steps of 10 ms until more than GapMs have passed
+// or the link is closed.
 void PhdWaitGap(bool stamped, uint32_t stamp, int32_t gapMs)
 {
     if (!stamped) return;
-    while (PhdTicksSince(stamp) <= gapMs)
+    while (PhdTicksSince(stamp) <= gapMs && !guidingLinkClosed.load())
         platform::SleepMs(10);
 }
 
@@ -88,6 +113,11 @@ void ClampSettleParams(double& pixels, double& time, double& timeout)
     timeout = ClampReal(timeout, 10.0, 120.0);
 }
 
+void SetGuidingLinkClosed(bool closed)
+{
+    guidingLinkClosed.store(closed);
+}
+
 TPHD2::TPHD2(uint16_t port) : port_(port) {}
 
 TPHD2::~TPHD2()
@@ -105,8 +135,9 @@ void TPHD2::Disconnect()
 
 void TPHD2::Connect()
 {
-    if (Connected()) return;
+    if (Connected() || guidingLinkClosed.load()) return;
     PhdWaitGap(attempted_, lastAttempt_, kPhdAttemptGapMs);
+    if (guidingLinkClosed.load()) return;
     attempted_ = true;
     lastAttempt_ = platform::TickCount();
 
@@ -117,13 +148,10 @@ void TPHD2::Connect()
     address.sin_port = htons(port_);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    if (rc != 0 && errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, kPhdConnectTimeoutMs) == 1) {
-            int error = 0;
-            socklen_t size = sizeof error;
-            rc = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0 ? 0 : -1;
-        }
+    if (rc != 0 && errno == EINPROGRESS && PhdPoll(fd, POLLOUT, kPhdConnectTimeoutMs) == 1) {
+        int error = 0;
+        socklen_t size = sizeof error;
+        rc = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0 ? 0 : -1;
     }
     if (rc != 0) {
         ::close(fd);
@@ -158,8 +186,8 @@ TPHD2::TRead TPHD2::ReadLine(std::string& line, int32_t timeoutMs)
         if (!Connected()) return TRead::Closed;
         const int32_t left = timeoutMs - PhdTicksSince(start);
         if (left < 0) return TRead::TimedOut;
-        pollfd p{fd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, left);
+        const int ready = PhdPoll(fd_, POLLIN, left);
+        if (ready == kPollClosed) return TRead::Stopped;
         if (ready == 0) return TRead::TimedOut;
         if (ready < 0 && errno == EINTR) continue;
         char chunk[4096];
@@ -219,10 +247,7 @@ bool TPHD2::WriteAll(const std::string& text)
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd_, POLLOUT, 0};
-            if (::poll(&p, 1, kPhdReadTimeoutMs) > 0) continue;
-        }
+        if (n < 0 && errno == EAGAIN && PhdPoll(fd_, POLLOUT, kPhdReadTimeoutMs) > 0) continue;
         Disconnect();
         return false;
     }
@@ -232,7 +257,7 @@ bool TPHD2::WriteAll(const std::string& text)
 std::string TPHD2::Request(const std::string& line)
 {
     Connect();
-    if (!Connected()) return {};
+    if (!Connected() || guidingLinkClosed.load()) return {};
     // What came since the last call is read, not thrown away: it may hold the
     // event that ends a settle.
     ReadPending();
@@ -240,8 +265,9 @@ std::string TPHD2::Request(const std::string& line)
     const int32_t id = PhdRequestId(line);
     std::string reply;
     for (int32_t i = 0; i < kPhdMaxLinesRead && Connected(); ++i) {
-        if (ReadLine(reply, kPhdReadTimeoutMs) != TRead::Line) continue;
-        if (TakeLine(reply, id)) return reply;
+        const TRead read = ReadLine(reply, kPhdReadTimeoutMs);
+        if (read == TRead::Stopped) break;
+        if (read == TRead::Line && TakeLine(reply, id)) return reply;
     }
     return {};
 }
@@ -338,7 +364,8 @@ void TPHD2::ClearSettle()
 
 bool TPHD2::SettleDone()
 {
-    if (!Connected()) return true;
+    // A closed link has nothing to wait for, as a missing program.
+    if (!Connected() || guidingLinkClosed.load()) return true;
     if (settle_ != TSettle::Waiting) return true;
     if (polled_ && PhdTicksSince(lastPoll_) <= kPhdPollGapMs) return false;
     polled_ = true;

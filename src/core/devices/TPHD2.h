@@ -14,6 +14,12 @@ bool PHD2ReplyHasId(std::string_view reply, std::string_view id);
 // Pixels into 0.3..4, time into 1..15 s, timeout into 10..120 s.
 void ClampSettleParams(double& pixels, double& time, double& timeout);
 
+// While set, the guiding link sends nothing and waits for nothing: every
+// call answers at once as without the guiding program (the program is
+// ending). Setting it ends the call in flight, in every client, within
+// about 50 ms. Safe in a signal handler.
+void SetGuidingLinkClosed(bool closed);
+
 // The client of the external guiding program's JSON-RPC interface: one
 // request line, one reply line, on 127.0.0.1. Every call is synchronous on
 // the GUI thread and bounded in time; nothing raises. A missing program makes
@@ -82,7 +88,8 @@ private:
     {
         Line,
         TimedOut,
-        Closed
+        Closed,
+        Stopped
     };
 
     // One line within TimeoutMs; an overlong line is dropped and read as empty.

@@ -469,6 +469,66 @@ TEST(PHD2ClientAlone, APeerThatNeverEndsItsLineCostsACallAboutThreeSeconds)
     EXPECT_LT(elapsed, 10000) << "one call is bounded by 15 lines of 200 ms";
 }
 
+// A guider that takes requests and never answers one: each call reads its
+// 15 lines of 200 ms, 3 s in all, unless the link is closed meanwhile.
+class PHD2SilentGuider : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.SetGreeting({});
+        server.SetHandler([](const std::string&) { return std::vector<std::string>{}; });
+    }
+    void TearDown() override { SetGuidingLinkClosed(false); }
+    // Runs Call on a thread of its own and closes the link once its request
+    // has reached the guider: how long the call lasted after that.
+    int64_t MsToEndAfterClosing(const std::function<void()>& call)
+    {
+        const size_t before = server.Requests().size();
+        std::atomic<bool> ended{false};
+        std::thread caller([&] {
+            call();
+            ended = true;
+        });
+        for (int32_t i = 0; i < 500 && server.Requests().size() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(ended.load()) << "the call ended before the link was closed";
+        const auto start = std::chrono::steady_clock::now();
+        SetGuidingLinkClosed(true);
+        caller.join();
+        return PhdElapsedMs(start);
+    }
+
+    TFakeGuidingServer server;
+    TPHD2 phd{server.Port()};
+};
+
+// Closing the link (what SIGTERM does to a headless run) ends the call in
+// flight, and after it nothing more goes out: no request, no connection.
+TEST_F(PHD2SilentGuider, AClosedLinkEndsItsCallAndSendsNothingMore)
+{
+    bool paused = true;
+    const int64_t elapsed = MsToEndAfterClosing([&] { paused = phd.SetPaused(true); });
+    EXPECT_FALSE(paused);
+    EXPECT_LT(elapsed, 1500);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(phd.GetAppState(), "Error");
+    EXPECT_FALSE(phd.Dither(-1, -1, -1, -1));
+    EXPECT_TRUE(phd.SettleDone());
+    phd.Disconnect();
+    EXPECT_FALSE(phd.IsRunning());
+    EXPECT_FALSE(phd.StopCapture());
+    EXPECT_LT(PhdElapsedMs(start), 1500);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Accepted(), 1);
+    // Open again, the link works as before.
+    SetGuidingLinkClosed(false);
+    EXPECT_FALSE(phd.StopCapture());
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 TEST(PHD2ClientAlone, ABacklogOfEventsDoesNotHoldTheRequestBack)
 {
     TChattyGuider guider;

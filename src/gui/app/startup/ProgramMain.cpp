@@ -9,6 +9,7 @@
 #include "app/startup/ProgramWindows.h"
 #include "app/startup/SingleInstance.h"
 #include "devices/AscomDriver.h"
+#include "devices/TPHD2.h"
 #include "platform/HttpClient.h"
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBusEndpoint.h"
@@ -52,9 +53,12 @@ void OnHeadlessInterrupt(int)
     headlessStop.store(true);
     // The script is stopped between its steps; a device call in flight ends
     // now, and those its end still makes (disconnects) are bounded, so a
-    // device that does not answer holds the run no longer.
+    // device that does not answer holds the run no longer. The guiding
+    // program is told nothing more: a call of the script's step that is
+    // still to come would wait for its reply again.
     platform::StopHttpRequestsInFlight();
     platform::SetHttpShuttingDown(true);
+    SetGuidingLinkClosed(true);
 }
 
 // A script run without windows: Ctrl+C (SIGINT) or SIGTERM stops the script.
