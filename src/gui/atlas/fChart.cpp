@@ -448,7 +448,13 @@ void TFormChart::InvalidateChart()
 void TFormChart::MessageLabelChanged()
 {
     LabError.setText(QString::fromStdString(Engine.MessageText));
-    LabError.adjustSize();
+    // One line while it fits; a longer message takes the chart's width and
+    // wraps there.
+    const QFontMetrics metrics = LabError.fontMetrics();
+    const int32_t line =
+        metrics.horizontalAdvance(LabError.text()) + 2 * LabError.frameWidth() + metrics.averageCharWidth();
+    const int32_t width = std::min(line, LabError.maximumWidth());
+    LabError.resize(width, LabError.heightForWidth(width));
     LabError.setVisible(Engine.MessageVisible);
     if (Engine.MessageVisible) LabError.raise();
 }

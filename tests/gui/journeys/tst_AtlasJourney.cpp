@@ -175,6 +175,13 @@ private slots:
         QVERIFY(chart->ButDisplay1.Down());
         const QString note = chart->LabError.Text();
         QVERIFY2(chart->LabError.isVisible(), qPrintable(note));
+        // All of it over the chart: it wraps rather than running off the edge.
+        QVERIFY2(chart->LabError.geometry().right() < chart->width() &&
+                     chart->LabError.heightForWidth(chart->LabError.width()) <= chart->LabError.height(),
+                 qPrintable(QStringLiteral("%1 px wide, %2 high, in %3")
+                                .arg(chart->LabError.width())
+                                .arg(chart->LabError.height())
+                                .arg(chart->width())));
 
         // The options page shows the folder the note names.
         QString shownFolder;
