@@ -232,8 +232,12 @@ void TChildWindow::ToggleCollapse(QWidget& form, vcl::TCustomControl& captionPan
         {form.width(), form.height(), form.minimumWidth(), form.minimumHeight()}, captionPanel.y(),
         captionPanel.height());
     if (Collapsed) client.hide();
+    // Expanding, the size comes before the minimum size: the other way the
+    // window would first be asked to grow to its minimum, one size request
+    // more for the window system to apply out of turn.
+    if (!Collapsed) form.resize(size.Width, size.Height);
     form.setMinimumSize(size.MinWidth, size.MinHeight);
-    form.resize(size.Width, size.Height);
+    if (Collapsed) form.resize(size.Width, size.Height);
     if (!Collapsed) {
         client.show();
         if (filter_) filter_->LayOut();
