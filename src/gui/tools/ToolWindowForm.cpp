@@ -119,12 +119,11 @@ void TToolWindowForm::UpdateCaption()
 bool TToolWindowForm::RestoreForDocument(TAstroDocument* document)
 {
     if (document != document_ || document == nullptr || !ChildWindow.Collapsed) return false;
-    // A window rolled onto its document takes its size back while it is
-    // still hidden: resized while the window system maps it again, it was
-    // left at its minimum size, and that size was then kept for the next
-    // windows of its kind.
+    if (rolledOntoDocument_) {
+        rolledOntoDocument_ = false;
+        show();
+    }
     ChildWindow.ToggleCollapse(*this, *PanTop, *ChildWindow.ClientControl);
-    if (std::exchange(rolledOntoDocument_, false)) show();
     return ChildWindow.Pinned;
 }
 

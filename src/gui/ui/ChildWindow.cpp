@@ -182,6 +182,11 @@ void TChildWindow::PlaceFromMain(QWidget& form)
     PressedButton = 0;
     const TPoint position = PositionFromMain();
     form.move(position.x, position.y);
+    // A window rolled onto its document is shown again before it expands:
+    // its rolled-up size must not replace the size it expands to, or it
+    // comes back at its minimum size, which the next windows of its kind
+    // then take.
+    if (Collapsed) return;
     SavedWidth = form.width();
     SavedHeight = form.height();
 }
@@ -232,12 +237,8 @@ void TChildWindow::ToggleCollapse(QWidget& form, vcl::TCustomControl& captionPan
         {form.width(), form.height(), form.minimumWidth(), form.minimumHeight()}, captionPanel.y(),
         captionPanel.height());
     if (Collapsed) client.hide();
-    // Expanding, the size comes before the minimum size: the other way the
-    // window would first be asked to grow to its minimum, one size request
-    // more for the window system to apply out of turn.
-    if (!Collapsed) form.resize(size.Width, size.Height);
     form.setMinimumSize(size.MinWidth, size.MinHeight);
-    if (Collapsed) form.resize(size.Width, size.Height);
+    form.resize(size.Width, size.Height);
     if (!Collapsed) {
         client.show();
         if (filter_) filter_->LayOut();

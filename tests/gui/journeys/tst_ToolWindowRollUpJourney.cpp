@@ -1,9 +1,7 @@
 // View › Statistics rolled onto its image with Esc and brought back again and
 // again, as a user does through an evening: the window comes back at its
 // size each time (not at its minimum), and the next statistics window opened
-// from the View menu keeps that size. On a desktop (the test runs under
-// Xvfb with openbox) the window system sizes a window it maps again in its
-// own time, which is where the size was lost.
+// from the View menu keeps that size.
 
 #include "gui/support/GuiTestMain.h"
 
