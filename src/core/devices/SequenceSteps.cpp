@@ -45,7 +45,15 @@ void ResetSequenceItem(TASequenceItem& step)
     step = TASequenceItem{};
 }
 
-std::string FrameTypeLetter(char16_t frameType)
+char32_t FilterInitial(std::string_view name)
+{
+    if (name.empty()) return 0;
+    size_t pos = 0;
+    const char32_t first = Utf8Next(name, pos);
+    return first >= U'a' && first <= U'z' ? first - U'a' + U'A' : first;
+}
+
+std::string FrameTypeLetter(char32_t frameType)
 {
     std::string text;
     Utf8Append(text, frameType);
@@ -80,7 +88,7 @@ void TASequenceList::TypeRun(int32_t index, int32_t& position, int32_t& length) 
     length = 0;
     if (steps_.empty()) return;
     const int32_t at = std::clamp(index, 0, Count() - 1);
-    const char16_t type = steps_[static_cast<size_t>(at)].FrameType;
+    const char32_t type = steps_[static_cast<size_t>(at)].FrameType;
     int32_t before = 0;
     while (at - before - 1 >= 0 && steps_[static_cast<size_t>(at - before - 1)].FrameType == type)
         ++before;

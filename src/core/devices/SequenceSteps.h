@@ -17,8 +17,8 @@ constexpr int32_t AutofocusOffsetFirst = 99000001;
 constexpr int32_t AutofocusOffsetLast = 99999000;
 
 // The frame types of a step besides a filter letter.
-constexpr char16_t FrameTypeDark = u'd';
-constexpr char16_t FrameTypeLight = u'l';
+constexpr char32_t FrameTypeDark = U'd';
+constexpr char32_t FrameTypeLight = U'l';
 
 // One frame of a sequence.
 struct TASequenceItem
@@ -27,9 +27,9 @@ struct TASequenceItem
     int32_t FocusPosition = -1;
     float AutofocusExposure = -1.0f; // seconds; below 1: the autofocus default
     int16_t Binning = -1;            // below 0: as set in the camera window
-    // 'd' dark, 'l' light without filter, else the upper-case first letter of
-    // the filter's name.
-    char16_t FrameType = FrameTypeLight;
+    // 'd' dark, 'l' light without filter, else the filter's letter
+    // (FilterInitial of its name).
+    char32_t FrameType = FrameTypeLight;
     uint8_t Row = 0;        // the sequencer row (0..8) that made the step
     uint8_t FirstOfRow = 0; // focuser moves and autofocus happen only here
 };
@@ -46,8 +46,14 @@ int32_t ParseFocusPosition(std::string_view text);
 std::string FocusPositionText(int32_t position);
 void ResetSequenceItem(TASequenceItem& step);
 
+// The letter a filter is known by in sequences and on the wheel: the first
+// character of its name, whole however many bytes it takes ("Öl" gives Ö, not
+// its first byte, which Ä, Å and Ü share), upper-cased when it is a to z; 0
+// for an empty name.
+char32_t FilterInitial(std::string_view name);
+
 // The frame type as text: the letter itself, "d" or "l".
-std::string FrameTypeLetter(char16_t frameType);
+std::string FrameTypeLetter(char32_t frameType);
 
 // The steps of a sequence, at most kMaxSteps of them.
 class TASequenceList

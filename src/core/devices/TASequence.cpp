@@ -32,14 +32,14 @@ constexpr double kAutofocusSeconds = 45.0;
 // How many frames may share one name before the names give out.
 constexpr int32_t kMaxNameRepeats = 99999;
 
-std::string FrameTypeName(char16_t frameType)
+std::string FrameTypeName(char32_t frameType)
 {
     if (frameType == FrameTypeDark) return "dark";
     if (frameType == FrameTypeLight) return "";
     return FrameTypeLetter(frameType);
 }
 
-std::string FrameTypeCaption(char16_t frameType)
+std::string FrameTypeCaption(char32_t frameType)
 {
     if (frameType == FrameTypeDark) return "Dark";
     if (frameType == FrameTypeLight) return "Light";

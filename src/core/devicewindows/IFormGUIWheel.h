@@ -32,12 +32,13 @@ public:
     // GotoFilter of the filter FindFilterByLetter gives; whether that filter
     // is now known to be in place (false when no filter bears the letter,
     // the wheel is not connected or the driver refused the move).
-    virtual bool GotoFilterLetter(char letter) = 0;
+    virtual bool GotoFilterLetter(char32_t letter) = 0;
     // The lowest filter 1..12 whose letter is Letter (a-z taken upper-case),
     // or -1.
-    virtual int32_t FindFilterByLetter(char letter) const = 0;
-    // 'X' for N <= 0 or an empty name, else the name's first character.
-    virtual char FilterLetter(int32_t n) const = 0;
+    virtual int32_t FindFilterByLetter(char32_t letter) const = 0;
+    // 'X' for N <= 0 or an empty name, else the name's first character
+    // (FilterInitial).
+    virtual char32_t FilterLetter(int32_t n) const = 0;
     // The name of filter N, N clamped to 1..12.
     virtual std::string FilterName(int32_t n) const = 0;
     // The name of the filter in place for the frame's header: upper-case,

@@ -14,13 +14,18 @@ namespace ov {
 
 namespace {
 
+// Every frame type but dark and light is a filter letter, which can take two
+// UTF-16 units: the script's Len would miss such a filter.
+constexpr std::string_view kWheelMoveLine =
+    "  If command <> \"dark\" And command <> \"light\" Then MoveWheel(command)";
+
 // The subroutines every generated script ends with.
 constexpr std::array<std::string_view, 42> kSequenceSubroutines = {
     "End",
     "",
     "Sub Sequence(command,images,exposure,binning,focuspos)",
     "  Camera.Binning(binning)",
-    "  If Len(command) = 1 Then MoveWheel(command)",
+    kWheelMoveLine,
     "  If focuspos >= 0 Then MoveFocuser(focuspos)",
     "  For i = 1 To images",
     "     Index = Index + 1",
@@ -103,9 +108,7 @@ std::vector<std::string> BuildSequenceScript(const TSequencerModel& model, const
     if (model.RepeatTicked) lines.push_back("Next rep");
     lines.push_back("");
     lines.insert(lines.end(), kSequenceSubroutines.begin(), kSequenceSubroutines.end());
-    if (!anyFilter)
-        DeleteMarkedLines(lines, "If Len(command) = 1 Then MoveWheel(command)", 1, "Sub MoveWheel(filter)",
-                          6);
+    if (!anyFilter) DeleteMarkedLines(lines, kWheelMoveLine, 1, "Sub MoveWheel(filter)", 6);
     if (!anyFocus)
         DeleteMarkedLines(lines, "If focuspos >= 0 Then MoveFocuser(focuspos)", 1,
                           "Sub MoveFocuser(focuspos)", 5);

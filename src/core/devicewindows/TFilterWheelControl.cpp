@@ -2,6 +2,7 @@
 
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
+#include "devices/SequenceSteps.h"
 #include "devices/TACamera.h"
 #include "platform/MessageBus.h"
 #include "vcl/KeyState.h"
@@ -197,28 +198,26 @@ bool TFilterWheelControl::GotoFilter(int32_t n)
     return sent;
 }
 
-bool TFilterWheelControl::GotoFilterLetter(char letter)
+bool TFilterWheelControl::GotoFilterLetter(char32_t letter)
 {
     const int32_t n = FindFilterByLetter(letter);
     GotoFilter(n);
     return n > 0 && connected_ && KnownFilter == n;
 }
 
-int32_t TFilterWheelControl::FindFilterByLetter(char letter) const
+int32_t TFilterWheelControl::FindFilterByLetter(char32_t letter) const
 {
-    const char wanted = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+    const char32_t wanted = letter >= U'a' && letter <= U'z' ? letter - U'a' + U'A' : letter;
     for (int32_t n = 1; n <= kFilterSlots; ++n)
         if (FilterLetter(n) == wanted) return n;
     return -1;
 }
 
-char TFilterWheelControl::FilterLetter(int32_t n) const
+char32_t TFilterWheelControl::FilterLetter(int32_t n) const
 {
-    if (n <= 0) return 'X';
+    if (n <= 0) return U'X';
     const std::string name = FilterName(n);
-    if (name.empty()) return 'X';
-    const char first = name[0];
-    return first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+    return name.empty() ? U'X' : FilterInitial(name);
 }
 
 std::string TFilterWheelControl::FilterName(int32_t n) const

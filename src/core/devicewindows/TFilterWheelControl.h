@@ -27,7 +27,7 @@ class TFilterWheelOptions;
 //   TFilterWheelControl wheel;
 //   wheel.LoadSettings(GlobalOptions.FilterWheel);
 //   wheel.Model = FilterWheelModelSimulator;
-//   if (wheel.Connect(true)) wheel.GotoFilterLetter('r');
+//   if (wheel.Connect(true)) wheel.GotoFilterLetter(U'r');
 class TFilterWheelControl final : public IFormGUIWheel
 {
 public:
@@ -117,9 +117,9 @@ public:
     int32_t GetPosition() const override;
     bool IsMoving() const override;
     bool GotoFilter(int32_t n) override;
-    bool GotoFilterLetter(char letter) override;
-    int32_t FindFilterByLetter(char letter) const override;
-    char FilterLetter(int32_t n) const override;
+    bool GotoFilterLetter(char32_t letter) override;
+    int32_t FindFilterByLetter(char32_t letter) const override;
+    char32_t FilterLetter(int32_t n) const override;
     std::string FilterName(int32_t n) const override;
     std::string CurrentFilterName() const override;
 

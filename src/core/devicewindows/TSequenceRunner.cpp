@@ -309,7 +309,7 @@ void TSequenceRunner::MoveWheelForStep()
     TASequence& sequence = engine_.Sequence;
     IFormGUIWheel* wheel = WheelWindow();
     if (!sequence.IsActive() || wheel == nullptr || !wheel->IsConnected()) return;
-    const char16_t type = sequence.CurrentStep().FrameType;
+    const char32_t type = sequence.CurrentStep().FrameType;
     if (type == FrameTypeDark || type == FrameTypeLight) return;
     const std::string letter = FrameTypeLetter(type);
     if (letter == sequence.LastFilterLetter) return;
@@ -320,12 +320,12 @@ void TSequenceRunner::MoveWheelForStep()
         engine_.SetStatus(text, false);
         LogWrite(LogSequencer, text, true);
     };
-    if (letter.empty() || wheel->FindFilterByLetter(letter[0]) < 0) {
+    if (wheel->FindFilterByLetter(type) < 0) {
         stop("Filter not found: " + letter);
         return;
     }
     engine_.SetStatus("Moving wheel to " + letter + " filter", false);
-    if (!wheel->GotoFilterLetter(letter[0])) {
+    if (!wheel->GotoFilterLetter(type)) {
         stop("Goto filter failed: " + letter);
         return;
     }

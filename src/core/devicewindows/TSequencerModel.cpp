@@ -337,15 +337,12 @@ TSequenceLoad TSequencerModel::LoadFromLines(const std::vector<std::string>& lin
     return TSequenceLoad::Loaded;
 }
 
-char16_t TSequencerModel::FrameTypeCode(int32_t frameType) const
+char32_t TSequencerModel::FrameTypeCode(int32_t frameType) const
 {
     if (frameType == 0) return FrameTypeDark;
     if (frameType == 1) return FrameTypeLight;
     const std::string name = FrameTypeName(frameType);
-    if (name.empty()) return u'x';
-    const char first = name[0];
-    return static_cast<char16_t>(first >= 'a' && first <= 'z' ? first - 'a' + 'A'
-                                                              : static_cast<unsigned char>(first));
+    return name.empty() ? U'x' : FilterInitial(name);
 }
 
 std::string TSequencerModel::FrameTypeName(int32_t frameType) const

@@ -134,9 +134,9 @@ public:
     // of the path when it lies in ScriptDir, else the full path.
     static std::string ScriptFileEditText(const std::string& path, const std::string& scriptDir);
 
-    // The step's frame type: 'd', 'l', or the upper-cased first letter of
-    // the filter ('x' for an empty name).
-    char16_t FrameTypeCode(int32_t frameType) const;
+    // The step's frame type: 'd', 'l', or the filter's letter (FilterInitial;
+    // 'x' for an empty name).
+    char32_t FrameTypeCode(int32_t frameType) const;
     // The name of a frame-type choice, empty outside the list.
     std::string FrameTypeName(int32_t frameType) const;
 

@@ -2,6 +2,7 @@
 
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
+#include "devices/SequenceSteps.h"
 #include "devices/TGlobalCover.h"
 #include "devices/TGlobalDome.h"
 #include "devices/TGlobalRotator.h"
@@ -186,7 +187,7 @@ int32_t TFFilterWheel::Position()
 std::string TFFilterWheel::PositionName()
 {
     const IFormGUIWheel* wheel = FormGUIWheel();
-    return std::string(1, wheel != nullptr ? wheel->FilterLetter(wheel->GetPosition()) : 'X');
+    return FrameTypeLetter(wheel != nullptr ? wheel->FilterLetter(wheel->GetPosition()) : U'X');
 }
 
 bool TFFilterWheel::IsMoving()
@@ -207,9 +208,8 @@ bool TFFilterWheel::Goto(int32_t n, bool* moved)
 bool TFFilterWheel::GotoByName(const std::string& name, bool* moved)
 {
     const IFormGUIWheel* wheel = FormGUIWheel();
-    // Letters are ASCII: a name beginning otherwise names no filter.
-    if (wheel == nullptr || name.empty() || static_cast<unsigned char>(name[0]) > 127) return false;
-    return Goto(wheel->FindFilterByLetter(name[0]), moved);
+    if (wheel == nullptr || name.empty()) return false;
+    return Goto(wheel->FindFilterByLetter(FilterInitial(name)), moved);
 }
 
 // --- Rotator ---

@@ -16,7 +16,7 @@ using platform::test::TTempFolder;
 // 5 March 2024, 21:07:09 local time.
 const double kNamingTime = JulianToDateTime(JulianDate(2024, 3, 5)) + (21 * 3600 + 7 * 60 + 9) / 86400.0;
 
-TASequenceItem Step(char16_t type, float exposure, int16_t binning = -1, int32_t focus = -1)
+TASequenceItem Step(char32_t type, float exposure, int16_t binning = -1, int32_t focus = -1)
 {
     TASequenceItem step;
     step.FrameType = type;
@@ -36,28 +36,28 @@ TEST(SequenceFrameNames, TemplateSuffixAndCounter)
         int32_t current;
         int32_t last;
         bool withStep; // else a simple sequence of the camera's 0.5 s
-        char16_t type;
+        char32_t type;
         const char* expected;
     };
     const Case cases[] = {
-        {"/Frames/", "M31", "_", 7, 20, true, u'R', "/Frames/M31_007_R.fit"},
-        {"/Frames/", "M31", "_", 7, 20, true, u'd', "/Frames/M31_007_dark.fit"},
-        {"/Frames/", "M31_%t_%c", "-", 7, 20, true, u'l', "/Frames/M31_30s_007.fit"},
+        {"/Frames/", "M31", "_", 7, 20, true, U'R', "/Frames/M31_007_R.fit"},
+        {"/Frames/", "M31", "_", 7, 20, true, U'd', "/Frames/M31_007_dark.fit"},
+        {"/Frames/", "M31_%t_%c", "-", 7, 20, true, U'l', "/Frames/M31_30s_007.fit"},
         // The time makes each name unique: no counter.
-        {"/Frames/", "M31_%h", "_", 7, 20, true, u'R', "/Frames/M31_210709_R.fit"},
-        {"/Frames/", "M31_%F", "_", 7, 20, true, u'R', "/Frames/M31_R_007.fit"},
-        {"/Frames/", "M31_%f", "_", 7, 20, true, u'd', "/Frames/M31_dark_007.fit"},
-        {"/Frames/", "%T_%D_%C", "_", 7, 20, true, u'l', "/Frames/30s_20240305_007.fit"},
-        {"/Frames/", "M31", "_", 7, 999, true, u'l', "/Frames/M31_007.fit"},
-        {"/Frames/", "M31", "_", 7, 1000, true, u'l', "/Frames/M31_0007.fit"},
+        {"/Frames/", "M31_%h", "_", 7, 20, true, U'R', "/Frames/M31_210709_R.fit"},
+        {"/Frames/", "M31_%F", "_", 7, 20, true, U'R', "/Frames/M31_R_007.fit"},
+        {"/Frames/", "M31_%f", "_", 7, 20, true, U'd', "/Frames/M31_dark_007.fit"},
+        {"/Frames/", "%T_%D_%C", "_", 7, 20, true, U'l', "/Frames/30s_20240305_007.fit"},
+        {"/Frames/", "M31", "_", 7, 999, true, U'l', "/Frames/M31_007.fit"},
+        {"/Frames/", "M31", "_", 7, 1000, true, U'l', "/Frames/M31_0007.fit"},
         // A code starting with a letter keeps "_" and still adds its parts.
-        {"/Frames/", "M31", "tdc", 7, 20, true, u'R', "/Frames/M31_30s_20240305_007_R.fit"},
-        {"/Frames/", "M31", "#tf", 7, 20, true, u'R', "/Frames/M31#30s#R#007.fit"},
-        {"/Frames/", "M31", "~h", 7, 20, true, u'l', "/Frames/M31~210709.fit"},
-        {"/Frames/", "M31", "_TDC", 7, 20, true, u'l', "/Frames/M31_007.fit"},
-        {"/Frames/", "M31", "", 7, 20, true, u'B', "/Frames/M31_007_B.fit"},
-        {"/Frames/", "S_%t", "_", 1, 5, false, u'l', "/Frames/S_0_5s_001.fit"},
-        {"", "M31", ".", 12, 20, true, u'l', "M31.012.fit"},
+        {"/Frames/", "M31", "tdc", 7, 20, true, U'R', "/Frames/M31_30s_20240305_007_R.fit"},
+        {"/Frames/", "M31", "#tf", 7, 20, true, U'R', "/Frames/M31#30s#R#007.fit"},
+        {"/Frames/", "M31", "~h", 7, 20, true, U'l', "/Frames/M31~210709.fit"},
+        {"/Frames/", "M31", "_TDC", 7, 20, true, U'l', "/Frames/M31_007.fit"},
+        {"/Frames/", "M31", "", 7, 20, true, U'B', "/Frames/M31_007_B.fit"},
+        {"/Frames/", "S_%t", "_", 1, 5, false, U'l', "/Frames/S_0_5s_001.fit"},
+        {"", "M31", ".", 12, 20, true, U'l', "M31.012.fit"},
     };
     for (const Case& c : cases) {
         TASequence sequence;
@@ -78,8 +78,8 @@ TEST(SequenceFrameNames, FolderGetsItsDelimiterAndLaterFramesRepeatTheLastStep)
     sequence.SetRange(1, 20, true);
     sequence.SetNames("/data/night", "M42", "_");
     EXPECT_EQ(sequence.Folder, "/data/night/");
-    sequence.AddStep(Step(u'R', 10.0f), 1);
-    sequence.AddStep(Step(u'G', 20.0f), 1);
+    sequence.AddStep(Step(U'R', 10.0f), 1);
+    sequence.AddStep(Step(U'G', 20.0f), 1);
     sequence.CurrentFrame = 9;
     EXPECT_EQ(sequence.FrameFileName(kNamingTime), "/data/night/M42_009_G.fit");
     EXPECT_DOUBLE_EQ(sequence.CurrentExposure(), 20.0);
@@ -144,11 +144,11 @@ TASequence FilterSequence()
     TASequence sequence;
     sequence.Start();
     sequence.SetRange(1, 6, true);
-    sequence.AddStep(Step(u'R', 60.0f, 1, 1500), 3);
-    TASequenceItem green = Step(u'G', 30.0f, 0, AutofocusCode);
+    sequence.AddStep(Step(U'R', 60.0f, 1, 1500), 3);
+    TASequenceItem green = Step(U'G', 30.0f, 0, AutofocusCode);
     green.AutofocusExposure = 5.0f;
     sequence.AddStep(green, 2);
-    sequence.AddStep(Step(u'd', 60.0f, 1), 1);
+    sequence.AddStep(Step(U'd', 60.0f, 1), 1);
     return sequence;
 }
 
@@ -177,7 +177,7 @@ TEST(SequenceTexts, Descriptions)
     TASequence lights;
     lights.Start();
     lights.SetRange(1, 2, true);
-    lights.AddStep(Step(u'l', 10.0f, -1), 2);
+    lights.AddStep(Step(U'l', 10.0f, -1), 2);
     EXPECT_EQ(lights.DescriptionText(binnings, false), "1 / 2  Light  10s  1x1");
 
     TASequence simple;
@@ -202,7 +202,7 @@ TEST(SequenceTexts, CountersAndStatus)
     TASequence lights;
     lights.Start();
     lights.SetRange(1, 3, true);
-    lights.AddStep(Step(u'l', 10.0f), 3);
+    lights.AddStep(Step(U'l', 10.0f), 3);
     EXPECT_EQ(lights.StatusText(), "1/3");
     lights.Reset();
     EXPECT_EQ(lights.StatusText(), "");
@@ -234,10 +234,10 @@ TEST(SequenceSteps, AppendRepeatAndRuns)
 {
     TASequence sequence;
     sequence.Start();
-    TASequenceItem step = Step(u'R', 1.0f);
+    TASequenceItem step = Step(U'R', 1.0f);
     step.Row = 3;
     sequence.AddStep(step, 2);
-    sequence.AddStep(Step(u'G', 1.0f), 1);
+    sequence.AddStep(Step(U'G', 1.0f), 1);
     sequence.RepeatSteps(2);
     ASSERT_EQ(sequence.StepCount(), 9);
     const std::string marks = [&] {
@@ -248,8 +248,8 @@ TEST(SequenceSteps, AppendRepeatAndRuns)
     }();
     EXPECT_EQ(marks, "101101101");
     EXPECT_EQ(sequence.Steps.GetStep(6).Row, 3);
-    EXPECT_EQ(sequence.Steps.GetStep(50).FrameType, u'G');
-    EXPECT_EQ(sequence.Steps.GetStep(-3).FrameType, u'R');
+    EXPECT_EQ(sequence.Steps.GetStep(50).FrameType, U'G');
+    EXPECT_EQ(sequence.Steps.GetStep(-3).FrameType, U'R');
 
     struct Case
     {
@@ -276,17 +276,17 @@ TEST(SequenceSteps, AppendRepeatAndRuns)
     EXPECT_EQ(none.Exposure, -1.0f);
     EXPECT_EQ(none.FocusPosition, -1);
     EXPECT_EQ(none.Binning, -1);
-    EXPECT_EQ(none.FrameType, u'l');
+    EXPECT_EQ(none.FrameType, U'l');
 }
 
 TEST(SequenceSteps, AtMost10001StepsAreHeld)
 {
     TASequenceList list;
-    list.Append(Step(u'l', 1.0f), 10000, true);
-    list.Append(Step(u'd', 1.0f), 5, true);
+    list.Append(Step(U'l', 1.0f), 10000, true);
+    list.Append(Step(U'd', 1.0f), 5, true);
     EXPECT_EQ(list.Count(), TASequenceList::kMaxSteps);
-    EXPECT_EQ(list.GetStep(10000).FrameType, u'd');
-    list.Append(Step(u'd', 1.0f), 1, false);
+    EXPECT_EQ(list.GetStep(10000).FrameType, U'd');
+    list.Append(Step(U'd', 1.0f), 1, false);
     EXPECT_EQ(list.Count(), TASequenceList::kMaxSteps);
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <unistd.h>
 
 namespace ov {
@@ -92,11 +93,11 @@ private:
 
 TEST_F(FilterWheelControl, LettersAndNames)
 {
-    const char letters[] = "XRGBCONMCYIVA";
+    const std::u32string letters = U"XRGBCONMCYIVA";
     for (int32_t n = 0; n <= 12; ++n)
-        EXPECT_EQ(wheel.FilterLetter(n), letters[n]) << n;
-    EXPECT_EQ(wheel.FilterLetter(-3), 'X');
-    EXPECT_EQ(wheel.FilterLetter(13), 'A') << "clamped to 12";
+        EXPECT_EQ(wheel.FilterLetter(n), letters[static_cast<size_t>(n)]) << n;
+    EXPECT_EQ(wheel.FilterLetter(-3), U'X');
+    EXPECT_EQ(wheel.FilterLetter(13), U'A') << "clamped to 12";
     EXPECT_EQ(wheel.FilterName(0), "R-Red");
     EXPECT_EQ(wheel.FilterName(99), "A-AntiUV");
     EXPECT_EQ(wheel.FindFilterByLetter('c'), 4) << "C-Clear before C-Cyan";
@@ -108,11 +109,25 @@ TEST_F(FilterWheelControl, LettersAndNames)
     wheel.Names[0] = "h alpha";
     wheel.Names[1] = "";
     wheel.Names[2] = "3nm";
-    EXPECT_EQ(wheel.FilterLetter(1), 'H');
-    EXPECT_EQ(wheel.FilterLetter(2), 'X');
-    EXPECT_EQ(wheel.FilterLetter(3), '3');
+    EXPECT_EQ(wheel.FilterLetter(1), U'H');
+    EXPECT_EQ(wheel.FilterLetter(2), U'X');
+    EXPECT_EQ(wheel.FilterLetter(3), U'3');
     EXPECT_EQ(wheel.FindFilterByLetter('h'), 1);
     EXPECT_EQ(wheel.FindFilterByLetter('x'), 2) << "an empty name's letter";
+
+    // Names beyond ASCII are known by their whole first character: Ä, Å, Ö
+    // and Ü share their first byte and still name four filters.
+    wheel.Names[3] = "\xC3\x84-A umlaut";
+    wheel.Names[4] = "\xC3\x85-A ring";
+    wheel.Names[5] = "\xC3\x96-O umlaut";
+    wheel.Names[6] = "\xC3\x9C-U umlaut";
+    wheel.Names[7] = "\xE2\x82\xAC-Euro";
+    wheel.Names[8] = "\xF0\x9D\x90\x91-Bold R";
+    const char32_t wide[] = {U'\u00C4', U'\u00C5', U'\u00D6', U'\u00DC', U'\u20AC', U'\U0001D411'};
+    for (int32_t n = 4; n <= 9; ++n) {
+        EXPECT_EQ(wheel.FilterLetter(n), wide[n - 4]) << n;
+        EXPECT_EQ(wheel.FindFilterByLetter(wide[n - 4]), n) << n;
+    }
 }
 
 TEST_F(FilterWheelControl, CurrentFilterNameForTheHeader)

@@ -338,6 +338,24 @@ TEST_F(SequenceRunner, ThreeFiltersTwiceEachWithADitherEveryThirdFrame)
     EXPECT_EQ(engine_.StartCaption, "START SEQ");
 }
 
+// Filters whose names share their first byte (Ä, Ö, Ü) are still told apart:
+// each row turns the wheel to its own filter.
+TEST_F(SequenceRunner, FilterNamesBeyondAsciiTurnTheWheelToTheirOwnFilter)
+{
+    const std::vector<std::string> names = {"\xC3\x84rger", "\xC3\x96l", "\xC3\x9C-UV"};
+    wheel_.Names = {names[0], names[1], names[2]};
+    sequencer_.Model.SetFilterNames(names, 3);
+    ASSERT_TRUE(sequencer_.Model.AddRow(names[1], 1, 1.0, 1, ""));
+    ASSERT_TRUE(sequencer_.Model.AddRow(names[2], 1, 1.0, 1, ""));
+    runner_.Panel.Sequencer = true;
+    runner_.Panel.SeqMax = 2;
+    ASSERT_EQ(Start(), "OK");
+    ASSERT_TRUE(TickUntil([this] { return !engine_.Sequence.IsActive(); }));
+    EXPECT_EQ(Frames(), 2);
+    EXPECT_EQ(wheelMoves_, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(std::count(statuses_.begin(), statuses_.end(), "Moving wheel to \xC3\x9C filter"), 1);
+}
+
 TEST_F(SequenceRunner, TheDitherWaitHoldsTheNextFrameForItsTimeAndASecond)
 {
     runner_.Panel.DitherGuide = true;

@@ -75,7 +75,7 @@ TEST(SequenceScript, FilterRowsKeepTheWheelAndRepeatIndents)
     EXPECT_EQ(lines[10], " Sequence(\"G\", 1, 1.5, 1, -1)");
     EXPECT_EQ(lines[11], "Next rep");
     EXPECT_EQ(lines[12], "");
-    EXPECT_TRUE(Holds(lines, "  If Len(command) = 1 Then MoveWheel(command)"));
+    EXPECT_TRUE(Holds(lines, "  If command <> \"dark\" And command <> \"light\" Then MoveWheel(command)"));
     EXPECT_TRUE(Holds(lines, "  Print \"Moving wheel to\" ; filter ; \"filter\"  "));
     EXPECT_FALSE(Holds(lines, "MoveFocuser")) << "the focuser column is hidden";
     EXPECT_EQ(lines.size(), 13u + 42u - 6u);

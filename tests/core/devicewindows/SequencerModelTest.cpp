@@ -3,11 +3,13 @@
 #include "base/TickTimer.h"
 #include "core/platform/TempFolder.h"
 #include "devices/TASequence.h"
+#include "devicewindows/SequenceScript.h"
 #include "platform/Clock.h"
 #include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -361,14 +363,14 @@ TEST(SequencerModel, StepsRowsAndScriptHook)
     model.BuildSequence(sequence, "/home/u/Script/");
     ASSERT_EQ(sequence.StepCount(), 10);
     const TASequenceItem first = sequence.Steps.GetStep(0);
-    EXPECT_EQ(first.FrameType, u'd');
+    EXPECT_EQ(first.FrameType, U'd');
     EXPECT_FLOAT_EQ(first.Exposure, 30.25f);
     EXPECT_EQ(first.Binning, 1);
     EXPECT_EQ(first.FocusPosition, 99000100);
     EXPECT_FLOAT_EQ(first.AutofocusExposure, 4.0f);
-    EXPECT_EQ(sequence.Steps.GetStep(2).FrameType, u'B') << "upper-cased";
-    EXPECT_EQ(sequence.Steps.GetStep(3).FrameType, u'x') << "an empty filter name";
-    EXPECT_EQ(sequence.Steps.GetStep(4).FrameType, u'L');
+    EXPECT_EQ(sequence.Steps.GetStep(2).FrameType, U'B') << "upper-cased";
+    EXPECT_EQ(sequence.Steps.GetStep(3).FrameType, U'x') << "an empty filter name";
+    EXPECT_EQ(sequence.Steps.GetStep(4).FrameType, U'L');
     EXPECT_EQ(sequence.Steps.GetStep(5).Row, 0);
     EXPECT_EQ(sequence.Script.RunScript, 1);
     EXPECT_EQ(sequence.Script.RunBefore, 1);
@@ -394,6 +396,50 @@ TEST(SequencerModel, StepsRowsAndScriptHook)
     EXPECT_EQ(model.ScriptFileName("/s/"), "<CURRENT>");
     EXPECT_EQ(TSequencerModel::ScriptFileEditText("/s/sub/a.txt", "/s/"), "<scripts>/sub/a.txt");
     EXPECT_EQ(TSequencerModel::ScriptFileEditText("/t/a.txt", "/s/"), "/t/a.txt");
+}
+
+// A filter row is known by the whole first character of the filter's name,
+// however many bytes it takes: in the step, the generated script and the
+// frame names. Ä, Å, Ö and Ü share their first byte and stay four filters.
+TEST(SequencerModel, AFilterIsKnownByItsWholeFirstCharacter)
+{
+    struct TLetterCase
+    {
+        std::string Name;
+        char32_t Code;
+        std::string Letter;
+    };
+    const std::vector<TLetterCase> cases = {
+        {"r-Red", U'R', "R"},
+        {"\xC3\x84rger", U'\u00C4', "\xC3\x84"},
+        {"\xC3\x85sa", U'\u00C5', "\xC3\x85"},
+        {"\xC3\x96l", U'\u00D6', "\xC3\x96"},
+        {"\xC3\x9C-UV", U'\u00DC', "\xC3\x9C"},
+        {"\xE2\x82\xAC-Euro", U'\u20AC', "\xE2\x82\xAC"},
+        {"\xF0\x9D\x90\x91-Bold", U'\U0001D411', "\xF0\x9D\x90\x91"},
+        {"", U'x', "x"},
+    };
+    std::vector<std::string> names;
+    for (const TLetterCase& c : cases)
+        names.push_back(c.Name);
+    TSequencerModel model;
+    model.SetFilterNames(names, static_cast<int32_t>(names.size()));
+    model.SetBinningNames({"1 X 1"});
+    const double now = 46024.0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TLetterCase& c = cases[i];
+        const int32_t type = 2 + static_cast<int32_t>(i);
+        EXPECT_EQ(model.FrameTypeCode(type), c.Code) << c.Name;
+        model.ClearRows();
+        model.Rows[0] = {true, type, 1, 5.0, 0, false, "0"};
+        const std::vector<std::string> script = BuildSequenceScript(model, {"M1", "-", "", 1, 1});
+        EXPECT_NE(std::find(script.begin(), script.end(), "Sequence(\"" + c.Letter + "\", 1, 5, 1, -1)"),
+                  script.end())
+            << c.Name;
+        const std::vector<std::string> frames = SequencePreviewLines(model, "M1", "-", 5.0, 0, false, now);
+        ASSERT_EQ(frames.size(), 3u) << c.Name;
+        EXPECT_EQ(frames[2], "M1-001-" + c.Letter + ".fit") << c.Name;
+    }
 }
 
 TEST(SequencerModel, AddClearAndRepeat)

@@ -263,6 +263,22 @@ TEST_F(FilterWheelFunctions, Table)
     });
 }
 
+// A filter named beyond ASCII is reached by its whole first character, not
+// by the byte that Ä, Ö and Ü share.
+TEST_F(FilterWheelFunctions, NamesBeyondAsciiAreReachedByTheirFirstCharacter)
+{
+    wheel.Names = {
+        "\xC3\x84rger", "\xC3\x96l", "\xC3\x9C-UV", "\xF0\x9D\x90\x91-Bold", "", "", "", "", "", "", "", ""};
+    ExpectCases({
+        {"wheel.connect()\nprint wheel.goto(\"\xC3\x96lig\"); wheel.position(); wheel.positionname()",
+         "True 2 \xC3\x96", ""},
+        {"print wheel.goto(\"\xC3\x9C\"); wheel.position()", "True 3", ""},
+        {"print wheel.goto(\"\xF0\x9D\x90\x91\"); wheel.position(); wheel.positionname()",
+         "True 4 \xF0\x9D\x90\x91", ""},
+        {"print wheel.goto(\"\xC3\x85\")", "", "Filter not found - Line 1"},
+    });
+}
+
 TEST_F(FilterWheelFunctions, SameFilterAgainDoesNotMove)
 {
     ASSERT_EQ(Run("wheel.connect()\nprint wheel.goto(4)"), "True");

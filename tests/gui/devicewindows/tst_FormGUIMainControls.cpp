@@ -2,6 +2,7 @@
 
 #include "base/options/TOVOptions.h"
 #include "devices/MasterSlave.h"
+#include "devices/SequenceSteps.h"
 #include "devices/TSimuCCD.h"
 #include "devicewindows/TFilterWheelControl.h"
 #include "devicewindows/fGUIMain.h"
@@ -312,7 +313,7 @@ private slots:
         // A move through the wheel window: its number and letter.
         wheel.GotoFilter(3);
         QCOMPARE(form_->CBFilter.ItemIndex(), 3);
-        QCOMPARE(form_->StatusLabW.Text().toStdString(), std::string(1, wheel.FilterLetter(3)));
+        QCOMPARE(form_->StatusLabW.Text().toStdString(), FrameTypeLetter(wheel.FilterLetter(3)));
 
         // Choosing on the Settings page, then Move.
         form_->PGMain.SetActivePageIndex(TFormGUIMain::kPageSettings);
@@ -328,7 +329,7 @@ private slots:
         QCOMPARE(wheel.KnownFilter, 2);
         QCOMPARE(form_->ButFilterGo.Text(), QStringLiteral("Move  "));
         QCOMPARE(glyphCentre(), 0x808080u);
-        QCOMPARE(form_->StatusLabW.Text().toStdString(), std::string(1, wheel.FilterLetter(2)));
+        QCOMPARE(form_->StatusLabW.Text().toStdString(), FrameTypeLetter(wheel.FilterLetter(2)));
         QVERIFY(ui_->Cursors.size() >= 2);
         QCOMPARE(int(ui_->Cursors.back()), int(vcl::TCursorKind::Default));
 
