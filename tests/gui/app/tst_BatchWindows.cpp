@@ -245,13 +245,19 @@ private slots:
         auto form = ApplyWindow({});
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.Path()))});
-        const QPoint at = form->LBImages.mapTo(form.get(), form->LBImages.rect().center());
+        // A drag over the image list reaches its viewport, at the viewport's
+        // own position, which read as the window's lies off the image list.
+        QWidget* viewport = form->LBImages.viewport();
+        const QPoint at = viewport->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        // Straight to the window: without a drag in progress the application
-        // does not deliver a drop.
-        static_cast<QObject&>(*form).event(&drop);
+        QCoreApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
         QCOMPARE(form->ImageEntries(), (std::vector<std::string>{folder / "x.fit", folder / "y.fit"}));
-        // On the file list a drop only moves the folder there.
+        // The file and folder lists take no drops: one landing there reaches
+        // the window, at the window's position, and only moves the folder.
         TTempFolder other;
         other.Write("z.fit", "x");
         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other / "z.fit"))});

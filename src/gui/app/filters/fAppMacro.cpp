@@ -91,6 +91,8 @@ void TFormAppMacro::BuildControls()
     ButRefresh.SetHint("Update");
     ButRefresh.setGeometry(238, 20, 28, 24);
     LBDir.setGeometry(10, 48, 256, 110);
+    // A folder dragged onto the image list adds all its files.
+    LBDir.setDragEnabled(true);
     CBFilter.setGeometry(10, 162, 256, 24);
     CBFilter.SetFilter("FITS  *.fit;*.fts;*.fits|*.fit;*.fts;*.fits|All files, *.*|*.*");
     LBFiles.setGeometry(10, 190, 256, 130);
@@ -664,9 +666,10 @@ bool TFormAppMacro::eventFilter(QObject* watched, QEvent* event)
             if (drop->source() == &LBFiles) {
                 AddSelectedFiles();
             } else if (drop->source() == &LBDir) {
-                AddFolderFiles(LBDir.Directory());
+                const int32_t index = LBDir.ItemIndex();
+                AddFolderFiles(index >= 0 ? LBDir.ItemFolder(index) : LBDir.Directory());
             } else {
-                dropEvent(drop);
+                DropFiles(*drop, *LBImages.viewport());
                 return true;
             }
             drop->acceptProposedAction();
@@ -683,10 +686,17 @@ void TFormAppMacro::dragEnterEvent(QDragEnterEvent* event)
 
 void TFormAppMacro::dropEvent(QDropEvent* event)
 {
-    std::vector<std::string> names = vcl::DroppedFiles(*event->mimeData());
+    DropFiles(*event, *this);
+}
+
+void TFormAppMacro::DropFiles(QDropEvent& event, const QWidget& receiver)
+{
+    std::vector<std::string> names = vcl::DroppedFiles(*event.mimeData());
     if (names.empty()) return;
-    event->acceptProposedAction();
-    const QPoint at = LBImages.mapFrom(this, event->position().toPoint());
+    event.acceptProposedAction();
+    // The position is the receiver's: the list's viewport takes drops on the
+    // image list, the window those that land elsewhere.
+    const QPoint at = LBImages.mapFromGlobal(receiver.mapToGlobal(event.position().toPoint()));
     const bool onImages = LBImages.rect().contains(at);
     if (!onImages) {
         // A drop on the file or folder list only moves the input folder.

@@ -125,6 +125,10 @@ private:
     void BuildControls();
     void ConnectHandlers();
     void AppendEntries(const std::vector<std::string>& names);
+    // Files dropped from outside (a file manager) at Event's position, which
+    // is Receiver's: on the image list they are added, elsewhere the input
+    // folder moves to the first one's folder.
+    void DropFiles(QDropEvent& event, const QWidget& receiver);
     bool IsMarked(int32_t index) const;
     void ToggleMark(int32_t index);
     void MoveFileFocus(int32_t delta);
