@@ -231,8 +231,9 @@ TEST_F(AscomMount, AConnectWhoseCapabilityReadGetsNoAnswerIsAbandonedWithADiscon
     EXPECT_FALSE(scope.Connected());
     const std::string requestLog = server.Log();
     const std::string last = "PUT connected Connected=False\n";
-    ASSERT_GE(requestLog.size(), last.size());
-    EXPECT_EQ(requestLog.substr(requestLog.size() - last.size()), last) << requestLog;
+    ASSERT_TRUE(requestLog.size() >= last.size() &&
+                requestLog.compare(requestLog.size() - last.size(), last.size(), last) == 0)
+        << requestLog;
     EXPECT_EQ(AscomMountSortedLog(requestLog.substr(0, requestLog.size() - last.size())),
               std::string(kAscomMountCapabilityReads) + "PUT connected Connected=True\n");
     ASSERT_EQ(ui.Boxes.size(), 1u);
