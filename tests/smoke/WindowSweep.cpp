@@ -22,12 +22,11 @@
 // window_sweep.sh). Prints each failure and ends with 1 when there was one.
 
 #include "app/mainwindow/MainForm.h"
+#include "app/startup/ProgramLooks.h"
 #include "app/startup/ProgramWindows.h"
 #include "app/startup/SingleInstance.h"
-#include "ui/SkinStyle.h"
 #include "vcl/Application.h"
 #include "vcl/QtUiServices.h"
-#include "vcl/SystemPalette.h"
 #include "vcl/TButton.h"
 #include "vcl/TForm.h"
 #include "vcl/UiServices.h"
@@ -39,7 +38,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFont>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -968,11 +966,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     vcl::TApplication application(argc, argv);
     QApplication::setApplicationName("Orvetica 9.0");
-    QApplication::setFont(QFont("Segoe UI", 9));
     vcl::TQtUiServices services;
     vcl::SetUiServices(&services);
-    vcl::ApplySystemColorsToApplication();
-    InstallSkinStyle();
+    ApplyProgramLooks();
     auto program = std::make_unique<TProgramWindows>(std::vector<std::string>{image});
     program->OnEnded = [] { QCoreApplication::exit(1); };
 

@@ -12,6 +12,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,33 +67,38 @@ TFormAstrom::TFormAstrom(QWidget* parent) : TForm(parent)
     MemoOC.setGeometry(12, 108, 220, 170);
     MemoOC.setReadOnly(true);
 
+    // The right column's edits are as wide as the widest sky position
+    // needs in the dialog's font, and the column and the dialog with them.
+    const int32_t edit = std::max({96, EdRA.WidthToShow("359.999999"), EdDE.WidthToShow("-89.999999")});
+    const int32_t column = 2 * edit + 28;
     GroupCenter.SetText("Center plate");
-    GroupCenter.setGeometry(244, 8, 220, 56);
-    for (TNumEdit* edit : {&EdCX, &EdCY}) {
-        SetUpNumEdit(*edit, -10, 10, 0.1, 0.5, false, 1);
-        edit->SetValue(0.5);
+    GroupCenter.setGeometry(244, 8, column, 56);
+    for (TNumEdit* center : {&EdCX, &EdCY}) {
+        SetUpNumEdit(*center, -10, 10, 0.1, 0.5, false, 1);
+        center->SetValue(0.5);
     }
-    EdCX.setGeometry(10, 22, 96, 24);
-    EdCY.setGeometry(114, 22, 96, 24);
+    EdCX.setGeometry(10, 22, edit, 24);
+    EdCY.setGeometry(edit + 18, 22, edit, 24);
 
     GroupConvert.SetText("X,Y <-> R.A. DEC.");
-    GroupConvert.setGeometry(244, 70, 220, 86);
+    GroupConvert.setGeometry(244, 70, column, 86);
     SetUpNumEdit(EdX, -1e6, 1e6, 1, 0, false, 2);
     SetUpNumEdit(EdY, -1e6, 1e6, 1, 0, false, 2);
     SetUpNumEdit(EdRA, 0, 360, 0.001, 0, false, 6);
     SetUpNumEdit(EdDE, -90, 90, 0.001, 0, false, 6);
-    EdX.setGeometry(10, 22, 96, 24);
-    EdY.setGeometry(114, 22, 96, 24);
-    EdRA.setGeometry(10, 52, 96, 24);
-    EdDE.setGeometry(114, 52, 96, 24);
+    EdX.setGeometry(10, 22, edit, 24);
+    EdY.setGeometry(edit + 18, 22, edit, 24);
+    EdRA.setGeometry(10, 52, edit, 24);
+    EdDE.setGeometry(edit + 18, 52, edit, 24);
 
-    MemoPol.setGeometry(244, 162, 220, 116);
+    MemoPol.setGeometry(244, 162, column, 116);
     MemoPol.setReadOnly(true);
+    const int32_t half = (column - 8) / 2;
     ButOpen.SetText("Open");
-    ButOpen.setGeometry(244, 284, 106, 26);
+    ButOpen.setGeometry(244, 284, half, 26);
     ButSave.SetText("Save");
-    ButSave.setGeometry(358, 284, 106, 26);
-    PlaceDialogButtons(*this, ButOk, ButCancel, ButHelp, 320, 476);
+    ButSave.setGeometry(244 + column - half, 284, half, 26);
+    PlaceDialogButtons(*this, ButOk, ButCancel, ButHelp, 320, 244 + column + 12);
 
     EdOC.OnChange = [this](vcl::TComponent*) { EdOCChange(); };
     CBAutoOC.OnClick = [this](vcl::TComponent*) { CBAutoOCClick(); };

@@ -26,6 +26,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <tuple>
 
 namespace ov {
 
@@ -133,18 +134,25 @@ void TFormOptionsChart::BuildOptionsTab()
     at(CBStarsBayer, 8, 20, 180);
     CBStarsColor.SetText("Color");
     at(CBStarsColor, 8, 42, 180);
-    LabSaturation.SetText("Saturation");
-    at(LabSaturation, 8, 66, 90);
-    at(EdStarsSaturation, 100, 64, 60);
-    LabHalo.SetText("Halo");
-    at(LabHalo, 8, 88, 90);
-    at(EdStarsHalo, 100, 86, 60);
+    // The two edits and the box below them are rows as tall as an edit is
+    // in the dialog's font.
+    const int32_t editRow = std::max(h, EdStarsHalo.MinimumHeight()) + 1;
+    int32_t row = ScaleByDpi(62);
+    for (auto [label, edit, caption] : {std::tuple{&LabSaturation, &EdStarsSaturation, "Saturation"},
+                                        std::tuple{&LabHalo, &EdStarsHalo, "Halo"}}) {
+        label->SetText(caption);
+        label->setGeometry(ScaleByDpi(8), row + 2, ScaleByDpi(90), h);
+        edit->setGeometry(ScaleByDpi(100), row, ScaleByDpi(60), h);
+        row += editRow;
+    }
     CBVariableStars.SetText("Variable stars");
-    at(CBVariableStars, 8, 108, 180);
+    CBVariableStars.setGeometry(ScaleByDpi(8), row, ScaleByDpi(180), h);
+    GBStars.resize(GBStars.width(), std::max(GBStars.height(), row + h + 2));
     SetUpNumEdit(EdStarsSaturation, 0, 100, 5, 0, true, 0);
     SetUpNumEdit(EdStarsHalo, 0, 100, 5, 0, true, 0);
 
     group(GBImages, "Overlapped images", 204, 140, 200, 120);
+    GBImages.move(GBImages.x(), std::max(GBImages.y(), GBStars.geometry().bottom() + 3));
     at(EdImagesColor, 8, 20, 80);
     ButImagesColor.SetCaption("...");
     at(ButImagesColor, 90, 20, 26);

@@ -43,16 +43,21 @@ std::array<std::string*, 4> LastDates()
 TFormSetTime::TFormSetTime(QWidget* parent) : TForm(parent)
 {
     setWindowTitle(SetTimeText("Set time"));
-    setFixedSize(448, 300);
     GBDate.SetText(SetTimeText("Date and time"));
-    GBDate.setGeometry(8, 8, 432, 246);
-    Calendar.setGeometry(8, 22, 256, 176);
+    // The calendar shows its day names and dates whole in the dialog's
+    // font; the column beside it, the fields below it and the dialog follow.
+    const QSize least = Calendar.minimumSizeHint();
+    const int32_t calendarWidth = std::max(256, least.width());
+    const int32_t calendarHeight = std::max(176, least.height());
+    Calendar.setGeometry(8, 22, calendarWidth, calendarHeight);
+    const int32_t column = 8 + calendarWidth + 10;
     LabLast.SetText(SetTimeText("Last used"));
-    LabLast.setGeometry(274, 22, 150, 18);
-    CBRecent.setGeometry(274, 40, 150, 26);
+    LabLast.setGeometry(column, 22, 150, 18);
+    CBRecent.setGeometry(column, 40, 150, 26);
     ButMPTime.SetText(SetTimeText("Get from image"));
-    ButMPTime.setGeometry(274, 84, 150, 28);
+    ButMPTime.setGeometry(column, 84, 150, 28);
     ButMPTime.SetEnabled(false);
+    const int32_t fieldsTop = 22 + calendarHeight + 10;
     // The fields are as wide as their digits need in the dialog's font.
     const QFontMetrics metrics(GBDate.font());
     TNumEdit* edits[] = {&EdY, &EdM, &EdD, &EDhh, &EDmm, &EDss};
@@ -61,7 +66,7 @@ TFormSetTime::TFormSetTime(QWidget* parent) : TForm(parent)
         const QString digits = QString::fromLatin1(i == 0 ? "0000" : "00");
         const int32_t width =
             std::max(i == 0 ? 64 : 44, metrics.horizontalAdvance(digits) + kSetTimeEditArrows);
-        edits[i]->setGeometry(left, 208, width, 26);
+        edits[i]->setGeometry(left, fieldsTop, width, 26);
         left += width + (i == 2 ? 6 : 2);
     }
     dateEdits_.Setup();
@@ -70,15 +75,21 @@ TFormSetTime::TFormSetTime(QWidget* parent) : TForm(parent)
     for (QRadioButton* zone : {&RbUT, &RbLT}) {
         left += 2;
         const int32_t width = std::max(44, zone->sizeHint().width());
-        zone->setGeometry(left, 210, width, 22);
+        zone->setGeometry(left, fieldsTop + 2, width, 22);
         left += width;
     }
     RbUT.setChecked(true);
+    const int32_t groupWidth = std::max({432, column + 158, left + 8});
+    const int32_t groupHeight = fieldsTop + 26 + 12;
+    GBDate.setGeometry(8, 8, groupWidth, groupHeight);
+    const int32_t formWidth = groupWidth + 16;
+    const int32_t buttonsTop = 8 + groupHeight + 10;
+    setFixedSize(formWidth, buttonsTop + 28 + 8);
     ButOK.SetText("OK");
-    ButOK.setGeometry(268, 264, 82, 28);
+    ButOK.setGeometry(formWidth - 180, buttonsTop, 82, 28);
     ButOK.SetDefault(true);
     ButCa.SetText(SetTimeText("Cancel"));
-    ButCa.setGeometry(358, 264, 82, 28);
+    ButCa.setGeometry(formWidth - 90, buttonsTop, 82, 28);
     ButCa.ModalResult = vcl::mrCancel;
     ButCa.Cancel = true;
 

@@ -230,9 +230,8 @@ void TFormGUIMain::BuildLayout()
     }
     LabTemp.setGeometry(4, below + 30, formWidth - 8, 18);
     SPanel.setGeometry(0, below + 50, formWidth, 22);
-    StatusLab1.setGeometry(4, 2, formWidth - 120, 18);
-    StatusLab2.setGeometry(formWidth - 112, 2, 108, 18);
     BuildControlPages();
+    LayoutStatusBar();
     BuildFocusGuidePage();
     setFixedSize(formWidth, below + 74);
 }
@@ -749,10 +748,27 @@ void TFormGUIMain::ReadPanel()
     ReadSequencePanel();
 }
 
+void TFormGUIMain::LayoutStatusBar()
+{
+    constexpr int32_t kStatisticsWidth = 108;
+    constexpr int32_t kLetterWidth = 20;
+    const int32_t statistics =
+        std::max(kStatisticsWidth, StatusLab2.fontMetrics().horizontalAdvance(StatusLab2.text()) + 4);
+    StatusLab2.setGeometry(SPanel.width() - statistics - 4, 2, statistics, 18);
+    int32_t right = StatusLab2.x() - 4;
+    if (BevelW.isVisibleTo(&SPanel)) {
+        BevelW.setGeometry(right - kLetterWidth, 1, kLetterWidth, 20);
+        StatusLabW.setGeometry(BevelW.x() + 4, 2, kLetterWidth - 6, 18);
+        right = BevelW.x() - 6;
+    }
+    StatusLab1.setGeometry(4, 2, right - 4, 18);
+}
+
 void TFormGUIMain::ShowEngine()
 {
     StatusLab1.SetText(CameraText(engine_->StatusText));
     StatusLab2.SetText(CameraText(engine_->StatisticsText));
+    LayoutStatusBar();
     LabTemp.SetText(CameraText(engine_->TemperatureText));
     ButStart.SetText(CameraText(engine_->StartCaption));
     const TExposureGauges& gauges = engine_->Gauges;

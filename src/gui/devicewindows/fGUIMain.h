@@ -459,6 +459,10 @@ private:
     // The controls into the engine's panel, and the engine's texts back.
     void ReadPanel();
     void ShowEngine();
+    // The status bar: the camera's statistics at its right, as wide as
+    // their text, the filter letter left of them while a wheel is
+    // connected, and the status text in the rest.
+    void LayoutStatusBar();
     void RefreshCalibrationBoxes();
     // The Temp. and Settings pages and the step buttons (fGUIMainControls.cpp).
     void BuildControlPages();

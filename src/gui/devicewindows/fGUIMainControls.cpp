@@ -30,8 +30,6 @@ namespace ov {
 namespace {
 
 constexpr int32_t kControlRow = 24;
-// The filter letter's place in the status bar.
-constexpr int32_t kFilterBevelX = 192;
 // The gauge of a ramp that warms, and of one that cools.
 constexpr vcl::TColor kRampWarmColor = 0x3050E0;
 constexpr vcl::TColor kRampColdColor = 0xE08030;
@@ -199,8 +197,6 @@ void TFormGUIMain::BuildControlPages()
                            26);
     ButBinning.setEnabled(false);
 
-    BevelW.setGeometry(kFilterBevelX, 1, 20, 20);
-    StatusLabW.setGeometry(kFilterBevelX + 4, 2, 14, 18);
     BevelW.hide();
     StatusLabW.hide();
 }
@@ -509,6 +505,7 @@ void TFormGUIMain::UpdateFilterList()
     StatusLabW.SetText("");
     BevelW.setVisible(connected);
     StatusLabW.setVisible(connected);
+    LayoutStatusBar();
 }
 
 void TFormGUIMain::WheelEvent(int32_t code)

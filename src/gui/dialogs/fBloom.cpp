@@ -1,5 +1,7 @@
 #include "dialogs/fBloom.h"
 
+#include <algorithm>
+
 namespace ov {
 
 TFormBlooming::TFormBlooming(QWidget* parent) : TLiveFilterForm(parent)
@@ -32,8 +34,12 @@ TFormBlooming::TFormBlooming(QWidget* parent) : TLiveFilterForm(parent)
     RBVert.setGeometry(8, 20, 80, 18);
     RBHori.setGeometry(90, 20, 88, 18);
     LabSatu.setGeometry(8, 46, 80, 18);
-    EdSatu.setGeometry(8, 64, 90, 22);
-    CBAuto.setGeometry(104, 66, 74, 18);
+    // "Automatic" keeps the width its caption needs at the group's right;
+    // the edit takes the rest of the row.
+    CBAuto.resize(CBAuto.width(), 18);
+    const int32_t autoWidth = std::max(74, CBAuto.sizeHint().width());
+    CBAuto.setGeometry(GroupOptions.width() - 2 - autoWidth, 66, autoWidth, 18);
+    EdSatu.setGeometry(8, 64, std::min(90, CBAuto.x() - 14), 22);
 }
 
 void TFormBlooming::SetDocument(const TLiveLaunch& launch)

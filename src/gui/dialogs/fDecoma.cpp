@@ -81,9 +81,12 @@ TFormDecoma::TFormDecoma(QWidget* parent) : TLiveFilterForm(parent)
         };
         ++row;
     }
-    PanelMode.setGeometry(8, 20, 124, 40);
+    // The panel only holds the button in constant mode: no bevel of its
+    // own round it, and centred in the group's height.
+    PanelMode.SetBevelOuter(vcl::bvNone);
+    PanelMode.setGeometry(8, (GBModel.height() - kDecomaButtonHeight) / 2, 124, kDecomaButtonHeight);
     ButKernel.SetText("Change kernel");
-    ButKernel.setGeometry(0, 6, 124, kDecomaButtonHeight);
+    ButKernel.setGeometry(0, 0, 124, kDecomaButtonHeight);
     ButKernel.OnClick = [this](vcl::TComponent*) { ButKernelClick(); };
     PBKernel.setGeometry(140, 30, 64, 52);
     PBKernel.OnPaint = [this](vcl::TComponent*) { PBKernelPaint(); };

@@ -2,6 +2,7 @@
 
 #include "vcl/ControlColors.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace ov {
@@ -43,6 +44,7 @@ TFormSaturation::TFormSaturation(QWidget* parent) : TLiveFilterForm(parent)
 
     const int32_t row2 = EdH.y() + 28;
     CbBkg.setGeometry(10, row2 + 3, 200, 18);
+    CbBkg.resize(std::max(CbBkg.width(), CbBkg.sizeHint().width()), CbBkg.height());
     ButSkyBackground.setGeometry(230, row2, 120, 24);
     LabRange.setGeometry(10, row2 + 31, 64, 18);
     TbBkg.setGeometry(76, row2 + 28, 274, 24);

@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace ov {
@@ -168,8 +169,10 @@ void TFormTric::BuildControls()
     CBBalance.setGeometry(8, 18, 116, 18);
     CBCurves.setGeometry(126, 18, 116, 18);
     CBColorFringes.setGeometry(8, 38, 150, 18);
-    CBClamp.setGeometry(160, 38, 86, 18);
-    GBPostProcessing.setGeometry(6, 472, 250, 62);
+    // "Clamp range" takes a row of its own, as wide as its caption needs.
+    CBClamp.setGeometry(8, 58, 150, 18);
+    CBClamp.resize(std::max(CBClamp.width(), CBClamp.sizeHint().width()), CBClamp.height());
+    GBPostProcessing.setGeometry(6, 472, 250, 82);
 
     ButRgbCmy.SetText("RGB / CMY");
     ButReset.SetText("Reset");
@@ -179,11 +182,12 @@ void TFormTric::BuildControls()
     ButCancel.SetText("Cancel");
     ButCancel.Cancel = true;
     ButCancel.ModalResult = vcl::mrCancel;
-    ButRgbCmy.setGeometry(6, 540, 122, 26);
-    ButReset.setGeometry(134, 540, 122, 26);
-    ButHelp.setGeometry(6, 570, 78, 26);
-    ButOK.setGeometry(90, 570, 80, 26);
-    ButCancel.setGeometry(176, 570, 80, 26);
+    const int32_t buttons = GBPostProcessing.geometry().bottom() + 7;
+    ButRgbCmy.setGeometry(6, buttons, 122, 26);
+    ButReset.setGeometry(134, buttons, 122, 26);
+    ButHelp.setGeometry(6, buttons + 30, 78, 26);
+    ButOK.setGeometry(90, buttons + 30, 80, 26);
+    ButCancel.setGeometry(176, buttons + 30, 80, 26);
 
     // The controls whose state the store keeps between runs.
     const std::initializer_list<std::pair<QWidget*, const char*>> kept{{&EdRedR, "EdRedR"},

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
 
 #include <utility>
 
@@ -92,6 +93,13 @@ TPreprocExtraOperations::TPreprocExtraOperations(vcl::TCustomForm* owner, QWidge
         Changed();
     };
     CBOperaClick();
+}
+
+void TPreprocExtraOperations::resizeEvent(QResizeEvent* event)
+{
+    vcl::TGroupBox::resizeEvent(event);
+    LabApply.resize(width() - LabApply.x() - 8, LabApply.height());
+    OperaLV.resize(width() - OperaLV.x() - 8, OperaLV.height());
 }
 
 TPreprocExtraOperations::~TPreprocExtraOperations()

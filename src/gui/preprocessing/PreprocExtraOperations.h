@@ -93,6 +93,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The applied list takes the width the group is given.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void AddRow(const TFilterListRow& row);

@@ -48,6 +48,9 @@ public:
     static constexpr int32_t kPageOptions = 1;
     static constexpr int32_t kPageQuality = 2;
     static constexpr int32_t kPageExtra = 3;
+    // The right marker of the arrangements (Panel2) stands this far inside
+    // the page control's right edge.
+    static constexpr int32_t kRightMarkerInset = 12;
 
     explicit TFormPreproc(QWidget* parent = nullptr);
     ~TFormPreproc() override;

@@ -345,7 +345,9 @@ void TFormPreproc::BuildExtraPage()
     EdBL.setObjectName("EdBL");
     EdBR.setObjectName("EdBR");
 
-    Filters.move(316, 8);
+    // The filters group reaches the right marker, as the lists of the Files
+    // page do.
+    Filters.setGeometry(316, 8, PageControl1.width() - kRightMarkerInset - 316, Filters.height());
 
     GBDefect.SetText("Defect map correction");
     GBDefect.setGeometry(8, 250, 300, 170);

@@ -189,7 +189,7 @@ void TFormPreproc::BuildPreview()
                           LBFiles.geometry().bottom() + 1 - imagesTop);
     const int32_t panel1Left = LBFiles.geometry().right() + 1 + 4 + imagesWidth0_ + 4;
     Panel1.setGeometry(panel1Left, imagesTop, 1, 1);
-    Panel2.setGeometry(PageControl1.width() - 12, 4, 1, 1);
+    Panel2.setGeometry(PageControl1.width() - kRightMarkerInset, 4, 1, 1);
     Panel1.setVisible(false);
     Panel2.setVisible(false);
     Preview.AutoZoom = GlobalOptions.Files.Autozoom;

@@ -692,6 +692,13 @@ TMyToggleControl::TBoxPlace TMyToggleControl::BoxPlace(int32_t height)
     return {c, (height - b) / 2 + 1, (height - b) / 2 + b - 1};
 }
 
+QSize TMyToggleControl::sizeHint() const
+{
+    const int32_t h = std::max(height(), QFontMetrics(font()).height());
+    const int32_t tw = caption_.isEmpty() ? 0 : CaptionWidth(font(), caption_);
+    return {BoxPlace(h).Right + CaptionOffset() + tw + 2, h};
+}
+
 void TMyToggleControl::Paint()
 {
     vcl::TCanvas& canvas = Canvas();

@@ -8,6 +8,7 @@
 #include "vcl/TCustomControl.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -264,6 +265,10 @@ public:
 
     // ILookControl
     void SetEnabledLook(bool enabled) override { setEnabled(enabled); }
+
+    // The width the box, the caption and the focus mark round it take at
+    // the control's height; a narrower control cuts its caption.
+    QSize sizeHint() const override;
 
 protected:
     explicit TMyToggleControl(QWidget* parent);

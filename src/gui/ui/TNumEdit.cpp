@@ -13,6 +13,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -315,11 +317,10 @@ void TNumEdit::resizeEvent(QResizeEvent* event)
 
 void TNumEdit::LayoutButton()
 {
+    // A hidden edit hears of no resize of its own: the spin pair is placed
+    // for the grown height at once.
     const int32_t minHeight = MinimumHeight();
-    if (height() < minHeight) {
-        resize(width(), minHeight);
-        return;
-    }
+    if (height() < minHeight) resize(width(), minHeight);
     const int32_t w = button_->width();
     // Qt places children in the frame's coordinates, so the 3-D border's
     // client offset is added.
@@ -332,9 +333,22 @@ void TNumEdit::LayoutButton()
 
 void TNumEdit::SetEditRect()
 {
+    // The text stops 2 pixels short of the spin pair: Qt keeps that much
+    // inside the margins on its own.
     const int32_t left = buttonsHidden_ ? 1 : 0;
-    const int32_t right = buttonsHidden_ ? 1 : button_->width() + 2;
+    const int32_t right = buttonsHidden_ ? 1 : button_->width();
     setTextMargins(left, 0, right, 0);
+}
+
+int32_t TNumEdit::WidthToShow(const QString& text) const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const int32_t frame = hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this) : 0;
+    // Qt's own margin of 2 on each side of the text, and a pixel for the
+    // rounding of the glyphs.
+    return QFontMetrics(font()).horizontalAdvance(text) + textMargins().left() + textMargins().right() +
+           2 * frame + 4 + 1;
 }
 
 void TNumEdit::contextMenuEvent(QContextMenuEvent* event)

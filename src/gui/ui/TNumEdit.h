@@ -97,6 +97,9 @@ public:
 
     // The smallest height that shows the font with the edit's frame.
     int32_t MinimumHeight() const;
+    // The width that shows Text whole beside the spin pair, in the edit's
+    // font and frame.
+    int32_t WidthToShow(const QString& text) const;
 
     // Enter pressed.
     vcl::TNotifyEvent OnConfirm;

@@ -2,25 +2,30 @@
 #include "gui/support/ProgramFixture.h"
 
 #include "app/mainwindow/MainMenuItems.h"
+#include "astrometry/fAstrom.h"
 #include "atlas/fChart.h"
 #include "atlas/fGoto.h"
 #include "atlas/fSetTime.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUITelescope.h"
+#include "devicewindows/fGUIWheel.h"
 #include "documents/view/ImaPanel.h"
 #include "preprocessing/fPreproc.h"
 #include "tools/ToolWindowForm.h"
 #include "tools/fStats.h"
+#include "ui/QKButton.h"
 #include "ui/TBiButton.h"
 #include "ui/TNumEdit.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/QtUiServices.h"
 #include "vcl/TCanvas.h"
+#include "vcl/TPanel.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -39,6 +44,8 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <cxxabi.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -53,14 +60,16 @@ namespace text_room {
 
 const std::string kStarField = test::DataFile("fits/a8280271.fits");
 
-// A control and the room its text needs in its own font: the widest line of
-// Text plus Extra (the control's frame and margins, and for a number edit
-// its step arrows).
+// The margin a page keeps at its right edge.
+constexpr int32_t kPageMargin = 16;
+
+// A control, the room its text needs in its own font and the room it gives.
 struct TTextRoom
 {
     QString What;
     QWidget* Control;
     int32_t Need;
+    int32_t Room;
 };
 
 int32_t LinesWidth(const QWidget& control, const QString& text)
@@ -72,23 +81,41 @@ int32_t LinesWidth(const QWidget& control, const QString& text)
     return widest;
 }
 
+// The width a line edit shows its text in: inside its frame, its text
+// margins and Qt's own margin, and clear of the controls laid inside it (a
+// number edit's step arrows) where the margins do not keep the text clear
+// of them already.
+int32_t LineEditRoom(const QLineEdit& edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    int32_t room = contents.width() - 4 - edit.textMargins().left() - edit.textMargins().right();
+    const int32_t textRight = contents.right() - 2 - edit.textMargins().right();
+    for (const QWidget* inside : edit.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (inside->isVisibleTo(&edit) && !inside->isWindow() && inside->x() <= textRight)
+            room -= textRight + 1 - std::max(inside->x(), contents.left());
+    return room;
+}
+
 // A push button shows its caption.
 TTextRoom Caption(const QString& what, QAbstractButton& button)
 {
-    return {what, &button, LinesWidth(button, button.text()) + 6};
+    return {what, &button, LinesWidth(button, button.text()) + 6, button.width()};
 }
 
 // A number edit shows Digits beside its step arrows.
 TTextRoom Digits(const QString& what, TNumEdit& edit, const QString& digits)
 {
-    const TBiButton* arrows = edit.findChild<TBiButton*>();
-    return {what, &edit, LinesWidth(edit, digits) + (arrows != nullptr ? arrows->width() : 0) + 8};
+    return {what, &edit, LinesWidth(edit, digits), LineEditRoom(edit)};
 }
 
 // A radio button shows its indicator and its text.
 TTextRoom Radio(const QString& what, QAbstractButton& button)
 {
-    return {what, &button, button.sizeHint().width()};
+    return {what, &button, button.sizeHint().width(), button.width()};
 }
 
 // Two controls of one window that must not cover each other.
@@ -155,6 +182,48 @@ bool LabelClearOfTips(const TSMyButton& badge)
     return true;
 }
 
+// The widest band at the right of Page that its controls leave empty; with
+// Rows 2, that either half of it (the upper and the lower row of a page
+// laid out in two) leaves.
+int32_t EmptyBandAtRight(const QWidget& page, int32_t rows = 1)
+{
+    int32_t reach[2] = {0, 0};
+    bool any[2] = {false, false};
+    for (const QWidget* child : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisibleTo(&page) || child->isWindow() || child->width() <= 1 || child->height() <= 1)
+            continue;
+        const int32_t half = rows == 2 && child->geometry().center().y() >= page.height() / 2 ? 1 : 0;
+        reach[half] = std::max(reach[half], child->geometry().right() + 1);
+        any[half] = true;
+    }
+    int32_t band = 0;
+    for (int32_t half = 0; half < 2; ++half)
+        if (any[half]) band = std::max(band, page.width() - reach[half]);
+    return band;
+}
+
+// Virtual time passes, with a breath of real time for the device threads,
+// until Done holds or a minute has gone.
+bool WaitUntil(test::TProgramFixture& program, const std::function<bool()>& done)
+{
+    for (int32_t i = 0; i < 600 && !done(); ++i) {
+        program.Wait(100);
+        QTest::qWait(5);
+    }
+    return done();
+}
+
+// Chooses an item of the popup menu a click on Button shows.
+bool ChooseFromButtonMenu(QWidget& button, vcl::TMenuItem& item)
+{
+    QTest::mouseClick(&button, Qt::LeftButton);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(&item.Action()).center());
+    test::TProgramFixture::Settle();
+    return true;
+}
+
 // --- Every window: the texts its controls show fit them ---
 
 // What a button shows of its caption: "&" marks the access key, "&&" is one
@@ -169,11 +238,26 @@ QString ShownCaption(const QString& text)
     return shown;
 }
 
+// The control's own class, not the Qt class it is made from.
+QString ClassName(const QWidget& control)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(control).name(), nullptr, nullptr, &status);
+    const QString shown = status == 0 && name != nullptr ? QString(name) : control.metaObject()->className();
+    std::free(name);
+    return shown.section("::", -1);
+}
+
 QString Describe(const QWidget& control, const QString& text)
 {
-    const QString name =
-        control.objectName().isEmpty() ? control.metaObject()->className() : control.objectName();
-    return QString("%1 \"%2\"").arg(name, text.left(40));
+    const QString name = control.objectName().isEmpty() ? ClassName(control) : control.objectName();
+    const QRect at = InWindow(control);
+    return QString("%1 \"%2\" (%3,%4 %5x%6)")
+        .arg(name, text.left(40))
+        .arg(at.x())
+        .arg(at.y())
+        .arg(at.width())
+        .arg(at.height());
 }
 
 // The width Text needs in Control's font; 0 for a text the control does
@@ -256,19 +340,11 @@ std::optional<TShownText> ShownText(QWidget& control)
         // or a short word is read whole.
         const QString text = edit->text();
         if (text.size() > 12 || edit->echoMode() != QLineEdit::Normal) return std::nullopt;
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.lineWidth =
-            edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-        int32_t room = style->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - 4 -
-                       edit->textMargins().left() - edit->textMargins().right();
-        // Step arrows and other controls laid inside the box, where the
-        // text's margin does not keep the text clear of them already.
-        for (const QWidget* inside : edit->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (inside->isVisibleTo(edit) && !inside->isWindow())
-                room -= std::max(0, inside->geometry().intersected(edit->rect()).width() -
-                                        edit->textMargins().right());
-        return TShownText{&control, text, TextNeed(control, text), room};
+        return TShownText{&control, text, TextNeed(control, text), LineEditRoom(*edit)};
+    }
+    if (auto* toggle = dynamic_cast<TMyToggleControl*>(&control)) {
+        const QString text = ShownCaption(toggle->Text());
+        return TShownText{&control, text, text.isEmpty() ? 0 : toggle->sizeHint().width(), toggle->width()};
     }
     if (auto* group = qobject_cast<QGroupBox*>(&control)) {
         const QString text = group->title();
@@ -289,10 +365,13 @@ std::optional<TShownText> ShownText(QWidget& control)
 
 void CheckShownTexts(QWidget& window, const QString& where, QStringList& faults);
 
-// Every fault of Window's texts: a text wider than the room its control
-// gives it, a "&&" a label or a group title shows as it is, a control cut by
-// its parent, and two texts that cover each other; on every page of its page
-// controls, each chosen by a click on its tab as a user does.
+// Every fault of Window's texts and boxes: a text wider than the room its
+// control gives it, a "&&" a label or a group title shows as it is, a
+// control cut by its parent, two texts that cover each other, a box whose
+// frame a control painted over it covers, a number edit that cuts its step
+// arrows, a bevelled panel that frames an empty sliver and a calendar
+// smaller than its day names need; on every page of its page controls, each
+// chosen by a click on its tab as a user does.
 void CheckTexts(QWidget& window, const QString& where, QStringList& faults)
 {
     CheckShownTexts(window, where, faults);
@@ -310,14 +389,107 @@ void CheckTexts(QWidget& window, const QString& where, QStringList& faults)
     }
 }
 
+// A control a user reads as a box of its own: an edit, a list, a button, a
+// calendar, a bevelled panel.
+bool Framed(const QWidget& control)
+{
+    if (const auto* panel = dynamic_cast<const vcl::TPanel*>(&control))
+        return panel->BevelOuter() != vcl::bvNone || panel->BevelInner() != vcl::bvNone;
+    return qobject_cast<const QLineEdit*>(&control) != nullptr ||
+           qobject_cast<const QComboBox*>(&control) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(&control) != nullptr ||
+           qobject_cast<const QPushButton*>(&control) != nullptr ||
+           qobject_cast<const QAbstractScrollArea*>(&control) != nullptr ||
+           qobject_cast<const QCalendarWidget*>(&control) != nullptr;
+}
+
+// A control that paints something a user sees: a text, a box, a check box
+// or radio button, a number edit's step arrows.
+bool Painted(QWidget& control)
+{
+    return Framed(control) || ShownText(control).has_value() || dynamic_cast<TBiButton*>(&control) != nullptr;
+}
+
+// A control that paints all of its rectangle, hiding what lies under it.
+bool Opaque(QWidget& control)
+{
+    return Framed(control) || control.autoFillBackground() ||
+           control.testAttribute(Qt::WA_OpaquePaintEvent) ||
+           dynamic_cast<TMyToggleControl*>(&control) != nullptr;
+}
+
+// Upper is painted after Lower, over it where they meet.
+bool StackedAbove(const QWidget& upper, const QWidget& lower)
+{
+    for (const QWidget* a = &upper; a->parentWidget() != nullptr; a = a->parentWidget())
+        for (const QWidget* b = &lower; b->parentWidget() != nullptr; b = b->parentWidget())
+            if (a->parentWidget() == b->parentWidget()) {
+                const QObjectList& order = a->parentWidget()->children();
+                return order.indexOf(a) > order.indexOf(b);
+            }
+    return false;
+}
+
+// A bevelled panel draws its bevel round what it holds: where its controls
+// leave a band along its whole top or bottom edge lower than a line of text,
+// the bevel frames a sliver that looks like an empty, squashed control.
+int32_t EmptySliver(const vcl::TPanel& panel)
+{
+    if (!Framed(panel) || !panel.Text().isEmpty()) return 0;
+    int32_t top = panel.height();
+    int32_t bottom = 0;
+    int32_t left = panel.width();
+    int32_t right = 0;
+    for (const QWidget* child : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(&panel) && !child->isWindow()) {
+            top = std::min(top, child->y());
+            bottom = std::max(bottom, child->geometry().bottom() + 1);
+            left = std::min(left, child->x());
+            right = std::max(right, child->geometry().right() + 1);
+        }
+    // Only where what it holds covers its side bevels does the band stand
+    // apart as a box of its own.
+    if (left > 0 || right < panel.width()) return 0;
+    const int32_t line = QFontMetrics(panel.font()).height();
+    for (const int32_t band : {top, panel.height() - bottom})
+        if (band > 2 && band < line) return band;
+    return 0;
+}
+
 void CheckShownTexts(QWidget& window, const QString& where, QStringList& faults)
 {
     std::vector<TShownText> shown;
+    std::vector<QWidget*> painted;
     for (QWidget* control : window.findChildren<QWidget*>()) {
         // A control of no size shows nothing.
         if (!control->isVisibleTo(&window) || control->isWindow() || control->window() != &window ||
             control->width() == 0 || control->height() == 0 || InsideItemView(*control, window))
             continue;
+        if (Painted(*control)) {
+            painted.push_back(control);
+            if (!InsideParent(*control))
+                faults << QString("%1: %2 cut by its parent").arg(where, Describe(*control, QString()));
+        }
+        // A number edit's step arrows lie inside its frame.
+        if (auto* edit = dynamic_cast<TNumEdit*>(control);
+            edit != nullptr && edit->Button()->isVisibleTo(edit) &&
+            !edit->rect().adjusted(1, 1, -1, -1).contains(edit->Button()->geometry()))
+            faults << QString("%1: %2 cuts its step arrows").arg(where, Describe(*control, edit->text()));
+        if (auto* panel = dynamic_cast<vcl::TPanel*>(control))
+            if (const int32_t sliver = EmptySliver(*panel); sliver > 0)
+                faults << QString("%1: %2 frames an empty band %3 px high beside what it holds")
+                              .arg(where, Describe(*control, QString()))
+                              .arg(sliver);
+        // A calendar shows its day names and dates whole at its own least size.
+        if (auto* calendar = qobject_cast<QCalendarWidget*>(control);
+            calendar != nullptr && (calendar->width() < calendar->minimumSizeHint().width() ||
+                                    calendar->height() < calendar->minimumSizeHint().height()))
+            faults << QString("%1: %2 is %3 x %4, its day names need %5 x %6")
+                          .arg(where, Describe(*control, QString()))
+                          .arg(calendar->width())
+                          .arg(calendar->height())
+                          .arg(calendar->minimumSizeHint().width())
+                          .arg(calendar->minimumSizeHint().height());
         const std::optional<TShownText> text = ShownText(*control);
         if (!text) continue;
         // A pixel of rounding between the measure and the drawing is no fault.
@@ -329,8 +501,6 @@ void CheckShownTexts(QWidget& window, const QString& where, QStringList& faults)
         if ((qobject_cast<QLabel*>(control) != nullptr || qobject_cast<QGroupBox*>(control) != nullptr) &&
             text->Text.contains("&&"))
             faults << QString("%1: %2 shows \"&&\"").arg(where, Describe(*control, text->Text));
-        if (!text->Text.isEmpty() && !InsideParent(*control))
-            faults << QString("%1: %2 cut by its parent").arg(where, Describe(*control, text->Text));
         if (!text->Text.isEmpty()) shown.push_back(*text);
     }
     for (size_t i = 0; i < shown.size(); ++i)
@@ -342,6 +512,20 @@ void CheckShownTexts(QWidget& window, const QString& where, QStringList& faults)
             if (both.width() > 2 && both.height() > 2)
                 faults << QString("%1: %2 and %3 overlap")
                               .arg(where, Describe(first, shown[i].Text), Describe(second, shown[j].Text));
+        }
+    // A box whose frame a control painted over it covers, even by a pixel,
+    // is cut.
+    for (QWidget* box : painted)
+        for (QWidget* over : painted) {
+            if (box == over || !Framed(*box) || !Opaque(*over) || !StackedAbove(*over, *box) ||
+                box->isAncestorOf(over) || over->isAncestorOf(box))
+                continue;
+            // Buttons that share an edge form one group by design.
+            if (qobject_cast<QPushButton*>(box) != nullptr && qobject_cast<QPushButton*>(over) != nullptr)
+                continue;
+            if (InWindow(*box).intersects(InWindow(*over)))
+                faults << QString("%1: %2 is covered by %3")
+                              .arg(where, Describe(*box, QString()), Describe(*over, QString()));
         }
 }
 
@@ -403,10 +587,50 @@ private slots:
                 faults << "Preprocessing: Recent files / OK overlap";
             if (!InsideParent(preproc->CBRecent) || !InsideParent(preproc->ButOK))
                 faults << "Preprocessing: Recent files or OK cut by the bar";
+            // Each arrangement of the Box menu spreads the lists across the
+            // Files page: no empty band at its right.
+            for (vcl::TMenuItem* box :
+                 {&preproc->BoxDark1, &preproc->BoxBias1, &preproc->BoxHeader1, &preproc->BoxNone1}) {
+                program.Wait(500);
+                if (!ChooseFromButtonMenu(preproc->ButBoxMode, *box)) {
+                    faults << "Preprocessing: the Box button pops up no menu";
+                    continue;
+                }
+                if (const int32_t band = EmptyBandAtRight(preproc->TabFiles, 2); band > kPageMargin)
+                    faults << QString(
+                                  "Preprocessing, box \"%1\": an empty band %2 px wide right of the lists")
+                                  .arg(box->Caption())
+                                  .arg(band);
+            }
+            // So does every other page, each chosen by its tab.
+            QTabBar* pages = preproc->PageControl1.tabBar();
+            for (int32_t i = 1; i < preproc->PageControl1.count(); ++i) {
+                QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(i).center());
+                if (const int32_t band = EmptyBandAtRight(*preproc->PageControl1.widget(i));
+                    band > kPageMargin)
+                    faults << QString("Preprocessing, page \"%1\": an empty band %2 px wide at its right")
+                                  .arg(preproc->PageControl1.tabText(i))
+                                  .arg(band);
+            }
             QTest::mouseClick(&preproc->ButCa, Qt::LeftButton);
         });
         QVERIFY(program.ClickMenu("PreProcess1"));
         QCOMPARE(preprocessingShown, 1);
+
+        // Tools › Astrometry: the world coordinates show every digit.
+        int32_t astrometryShown = 0;
+        program.AnswerForms([&](vcl::TForm& form) {
+            auto* astrometry = dynamic_cast<TFormAstrom*>(&form);
+            if (astrometry == nullptr) return;
+            ++astrometryShown;
+            for (const TTextRoom& room : {Digits("Astrometry: R.A.", astrometry->EdRA, "359.999999"),
+                                          Digits("Astrometry: Dec.", astrometry->EdDE, "-89.999999")})
+                if (room.Room < room.Need)
+                    faults << QString("%1: %2 px for %3").arg(room.What).arg(room.Room).arg(room.Need);
+            QTest::mouseClick(&astrometry->ButCancel, Qt::LeftButton);
+        });
+        QVERIFY(program.ClickMenu("Astrometry1"));
+        QCOMPARE(astrometryShown, 1);
 
         std::vector<TTextRoom> rooms{
             Caption("Camera: Filter wheel", camera->ButWheel),
@@ -437,11 +661,8 @@ private slots:
         };
         // Every fault is told, not only the first.
         for (const TTextRoom& room : rooms)
-            if (room.Control->width() < room.Need)
-                faults << QString("%1: %2 wide, needs %3")
-                              .arg(room.What)
-                              .arg(room.Control->width())
-                              .arg(room.Need);
+            if (room.Room < room.Need)
+                faults << QString("%1: %2 px for %3").arg(room.What).arg(room.Room).arg(room.Need);
 
         const TApart apart[] = {
             {"Telescope: Setup / Open target list", &telescope->ButSetupAltAzi, &telescope->ButGotoOpen},
@@ -456,6 +677,39 @@ private slots:
                                                       {"Set time: LT", &setTime->RbLT}};
         for (const auto& [what, control] : whole)
             if (!InsideParent(*control)) faults << what + " cut by its box";
+
+        // The camera window connected to the simulator camera and filter
+        // wheel, as its Setup page connects them: the status text, the
+        // filter letter and the camera's statistics stand apart on the
+        // status bar, each with the room its text needs.
+        test::TProgramFixture::Activate(*camera);
+        QTabBar* cameraPages = camera->PGMain.tabBar();
+        QTest::mouseClick(cameraPages, Qt::LeftButton, {},
+                          cameraPages->tabRect(camera->PGMain.indexOf(&camera->TSSetup)).center());
+        QTest::mouseClick(&camera->ButSetupCCD, Qt::LeftButton);
+        QVERIFY(WaitUntil(program, [&] { return camera->CameraConnected(); }));
+        QTest::mouseClick(&camera->ButWheel, Qt::LeftButton);
+        auto* wheel = vcl::FindForm<TFormGUIWheel>();
+        QVERIFY(wheel != nullptr && wheel->isVisible());
+        QTest::mouseClick(&wheel->ButConnect, Qt::LeftButton);
+        QVERIFY(WaitUntil(program, [&] {
+            return camera->BevelW.isVisible() && !camera->StatusLab2.Text().isEmpty() &&
+                   !camera->StatusLab1.Text().isEmpty();
+        }));
+        const TApart statusBar[] = {
+            {"Camera: status / filter letter", &camera->StatusLab1, &camera->BevelW},
+            {"Camera: status / statistics", &camera->StatusLab1, &camera->StatusLab2},
+            {"Camera: filter letter / statistics", &camera->BevelW, &camera->StatusLab2},
+        };
+        for (const TApart& pair : statusBar)
+            if (InWindow(*pair.First).intersects(InWindow(*pair.Second))) faults << pair.What + " overlap";
+        for (QWidget* label : {&camera->StatusLab1, &camera->StatusLab2})
+            if (const std::optional<TShownText> text = ShownText(*label); text && text->Need > text->Room + 1)
+                faults << QString("Camera: %1 has %2 px for %3")
+                              .arg(Describe(*label, text->Text))
+                              .arg(text->Room)
+                              .arg(text->Need);
+        wheel->close();
 
         // View › Statistics: values stand clear of their labels.
         test::TProgramFixture::Activate(program.Main());
@@ -592,6 +846,20 @@ private slots:
         for (const TApart& pair : apart)
             if (InWindow(*pair.First).intersects(InWindow(*pair.Second)))
                 faults << "Time bar: " + pair.What + " overlap";
+
+        // The Set time badge opens its dialog: its calendar, edits and
+        // buttons hold their texts.
+        int32_t setTimeShown = 0;
+        program.AnswerForms([&](vcl::TForm& form) {
+            auto* setTime = dynamic_cast<TFormSetTime*>(&form);
+            if (setTime == nullptr) return;
+            ++setTimeShown;
+            CheckTexts(*setTime, "Set time", faults);
+            QTest::mouseClick(&setTime->ButCa, Qt::LeftButton);
+        });
+        QTest::mouseClick(&chart->ButTimeSet, Qt::LeftButton);
+        test::TProgramFixture::Settle();
+        QCOMPARE(setTimeShown, 1);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     }
 };

@@ -1,5 +1,6 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "app/startup/ProgramLooks.h"
 #include "vcl/Application.h"
 #include "vcl/SystemColors.h"
 #include "vcl/SystemPalette.h"
@@ -16,12 +17,21 @@
 
 namespace {
 
+// ORVETICA_GUI_TEST_LOOKS=program: the windows as a user's desktop shows
+// them, for the walks that measure them there (see desktop_session.sh): the
+// program's own font, colours and style on the display given, its faces
+// those of the caller's FONTCONFIG_FILE, hinted as that file says.
+bool WithProgramLooks()
+{
+    return qEnvironmentVariable("ORVETICA_GUI_TEST_LOOKS") == QLatin1String("program");
+}
+
 // Before the QApplication exists: no display, no scaling by the screen, and
 // no font of the machine's (every face a window names falls back to the
 // bundled ones).
 void PrepareGuiTestEnvironment()
 {
-    qputenv("FONTCONFIG_FILE", ORVETICA_TEST_FONTCONFIG);
+    if (!WithProgramLooks()) qputenv("FONTCONFIG_FILE", ORVETICA_TEST_FONTCONFIG);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_SCALE_FACTOR", "1");
@@ -33,6 +43,11 @@ void PrepareGuiTestEnvironment()
 // colours in the palette.
 void SetUpGuiTestApplication()
 {
+    if (WithProgramLooks()) {
+        ov::vcl::ResetSystemColors();
+        ov::ApplyProgramLooks();
+        return;
+    }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const int id = QFontDatabase::addApplicationFont(QStringLiteral(ORVETICA_TEST_FONT));
     if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(ov::test::TestFontFamily())) {

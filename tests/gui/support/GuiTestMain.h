@@ -12,7 +12,9 @@
 //   test_gui_vcl TestCanvas [Qt Test options]
 //
 // The process has one QApplication on the offscreen platform with fixed
-// looks, so pixels and text metrics are the same on every machine.
+// looks, so pixels and text metrics are the same on every machine; the
+// desktop walks alone (ORVETICA_GUI_TEST_LOOKS=program, on the display of
+// smoke/desktop_session.sh) take the program's own looks instead.
 
 #include <QObject>
 #include <QString>

@@ -520,7 +520,8 @@ private slots:
     {
         form_->show();
         QVERIFY(Edit().Button()->isVisible());
-        QCOMPARE(Edit().textMargins().right(), Edit().Button()->width() + 2);
+        // The text stops 2 pixels short of the pair (inside Qt's margin).
+        QCOMPARE(Edit().textMargins().right(), Edit().Button()->width());
         Edit().SetButtonsHidden(true);
         QVERIFY(Edit().ButtonsHidden());
         QVERIFY(!Edit().Button()->isVisible());

@@ -136,7 +136,6 @@ TFormOptions::TFormOptions(QWidget* parent) : vcl::TForm(parent)
     // is being shown: a change of flags makes the window again, and the
     // window being shown would then stay unpainted and take no input.
     setWindowFlag(Qt::WindowCloseButtonHint, false);
-    PCOptions.setGeometry(6, 6, 628, 452);
     const std::pair<QWidget*, const char*> pages[] = {{&TabMain, "Options"},   {&TSFiles, "Files"},
                                                       {&TabStars, "Stars"},    {&TabObservatory, "Observer"},
                                                       {&TabMPC, "MPC Report"}, {&TabRaw, "RAW images"}};
@@ -148,10 +147,17 @@ TFormOptions::TFormOptions(QWidget* parent) : vcl::TForm(parent)
     BuildObserverPage();
     BuildMpcPage();
     BuildRawPage();
+    // The pages are as wide as the header keyword boxes of the Observer page
+    // need in the dialog's font, and never narrower than the other pages.
+    int32_t pageWidth = 616;
+    for (const TMyChkBox* box : ObserverHeaderBoxes())
+        pageWidth = std::max(pageWidth, box->x() + box->width() + 6);
+    const int32_t width = pageWidth + 24;
+    PCOptions.setGeometry(6, 6, width - 12, 452);
     for (TXMButton* button :
          {&ButDefaultsOpt, &ButDefaultFiles, &ButDefaultStars, &ButDefaultFITS, &ButDefaultRaw})
-        PlaceControl(*button, "Default values", 470, 390, 140, 26);
-    PlaceDialogButtons(*this, ButOk, ButCa, ButHe, 466, 640);
+        PlaceControl(*button, "Default values", pageWidth - 146, 390, 140, 26);
+    PlaceDialogButtons(*this, ButOk, ButCa, ButHe, 466, width);
     WireHandlers();
 }
 
@@ -172,11 +178,14 @@ void TFormOptions::BuildMainPage()
         y += 20;
     }
     AddLabelAt(p, "Value outside the image", 8, 128);
-    PanOutside.setGeometry(8, 148, 190, 40);
-    PlaceControl(RbConstant, "Constant", 0, 0, 100, 20);
-    PlaceControl(RbBackground, "Equal background", 0, 20, 140, 20);
+    // The edit stands beside "Constant"; "Equal background" goes below it,
+    // however tall the font makes it.
     PlaceControl(EdOutside, nullptr, 120, 148, 80);
-    PlaceControl(CBFracShift, "Fractional alignment", 8, 192, 190, 20);
+    const int32_t outsideRow = std::max({20, EdOutside.height(), EdOutside.MinimumHeight()}) + 1;
+    PanOutside.setGeometry(8, 148, 190, outsideRow + 20);
+    PlaceControl(RbConstant, "Constant", 0, 0, 100, 20);
+    PlaceControl(RbBackground, "Equal background", 0, outsideRow, 140, 20);
+    PlaceControl(CBFracShift, "Fractional alignment", 8, std::max(192, 148 + outsideRow + 20), 190, 20);
     AddLabelAt(p, "Undo levels", 8, 216);
     LabUndo32.SetText("32 bit");
     LabUndo32.setGeometry(8, 238, 40, 18);
@@ -390,6 +399,15 @@ void TFormOptions::BuildObserverPage()
         PlaceControl(*box, caption, 350, y, 260, 20);
         y += 20;
     }
+    // The boxes take the width their captions need.
+    for (TMyChkBox* box : ObserverHeaderBoxes())
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+}
+
+std::array<TMyChkBox*, 8> TFormOptions::ObserverHeaderBoxes()
+{
+    return {&CbImpObs, &CbImpIns, &CBFitsObs,    &CBFitsIns, &CBFitsDontOverwrite,
+            &CBVisu,   &CBPoly,   &CBFitsCreator};
 }
 
 void TFormOptions::BuildMpcPage()

@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -260,6 +261,8 @@ private:
     void BuildFilesPage();
     void BuildStarsPage();
     void BuildObserverPage();
+    // The header keyword boxes of the Observer page.
+    std::array<TMyChkBox*, 8> ObserverHeaderBoxes();
     void BuildMpcPage();
     void BuildRawPage();
     void WireHandlers();

@@ -6,6 +6,7 @@
 #include "app/startup/DisplayScale.h"
 #include "app/startup/DpiAwareness.h"
 #include "app/startup/ProgramIcon.h"
+#include "app/startup/ProgramLooks.h"
 #include "app/startup/ProgramWindows.h"
 #include "app/startup/SingleInstance.h"
 #include "devices/AscomDriver.h"
@@ -16,14 +17,11 @@
 #include "platform/Shutdown.h"
 #include "script/HeadlessRun.h"
 #include "ui/MissingTexts.h"
-#include "ui/SkinStyle.h"
 #include "vcl/Application.h"
 #include "vcl/QtUiServices.h"
-#include "vcl/SystemPalette.h"
 #include "vcl/UiServices.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -198,15 +196,13 @@ int ProgramMain(int argc, char** argv)
 
     vcl::TApplication application(argc, argv);
     QApplication::setApplicationName("Orvetica 9.0");
-    QApplication::setFont(QFont("Segoe UI", 9));
     QApplication::setWindowIcon(ProgramIcon());
     vcl::TQtUiServices services;
     vcl::SetUiServices(&services);
     // The screen and the keyboard are known only once the application
     // exists; no window does yet.
     InitDpiAwareness(GetDisplayScalePercent());
-    vcl::ApplySystemColorsToApplication();
-    InstallSkinStyle();
+    ApplyProgramLooks();
     // A script's shutdown is confirmed by its countdown window, which the
     // user can cancel; the program with windows may then switch off.
     platform::SetShutdownPermitted(true);
