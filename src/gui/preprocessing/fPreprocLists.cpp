@@ -109,19 +109,11 @@ void TFormPreproc::BuildFilesPage()
         vcl::TPanel* Panel;
         int32_t X, Y, W, H;
     };
-    // The list panels share the page right of the browser lists up to the
-    // right marker: the images panel twice as wide as each of the others,
-    // so that a row of three panels and the images panel with the one
-    // beside it reach the same right edge in every arrangement.
-    const int32_t left = LBDir.geometry().right() + 1 + 4;
-    const int32_t room = PageControl1.width() - kRightMarkerInset - left;
-    const int32_t panel = room / 3;
-    const int32_t images = room - panel;
-    const TPanelPlace places[] = {{&PanImages, left, 284, images, 280},
-                                  {&PanDark, left, 4, panel, 276},
-                                  {&PanFlat, left + panel, 4, panel, 276},
-                                  {&PanFDark, left + 2 * panel, 4, panel, 276},
-                                  {&PanBias, left + images, 284, panel, 280}};
+    const TPanelPlace places[] = {{&PanImages, 270, 4, 330, 560},
+                                  {&PanDark, 606, 4, 180, 276},
+                                  {&PanFlat, 790, 4, 180, 276},
+                                  {&PanFDark, 606, 284, 180, 280},
+                                  {&PanBias, 790, 284, 180, 280}};
     for (int32_t kind = 0; kind < 5; ++kind) {
         const TPanelPlace& p = places[kind];
         p.Panel->setGeometry(p.X, p.Y, p.W, p.H);

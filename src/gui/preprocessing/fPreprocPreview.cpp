@@ -330,6 +330,18 @@ void TFormPreproc::ApplyLayout()
     in.FileWidth0 = fileWidth0_;
     in.ImagesWidth0 = imagesWidth0_;
     in.PanelWidth0 = panelWidth0_;
+    // Outside preview the list panels share the page up to the right
+    // marker: a row of three panels, and the images panel with the one
+    // beside it, reach the same right edge in every arrangement; the images
+    // panel keeps its width as built where the header list takes the rest
+    // of its row from Panel1 on. In preview they keep their widths as
+    // built, left of the picture.
+    if (!preview) {
+        const int32_t room = Panel2.x() - (LBDir.x() + folderWidth0_ + 4);
+        in.PanelWidth0 = room / 3;
+        const bool headerBeside = LayoutModeNormal == 0 && ThreeMode == 1;
+        if (!headerBeside) in.ImagesWidth0 = room - in.PanelWidth0;
+    }
     in.ImagesHeight = PanImages.height();
     in.FlatHeight = PanFlat.height();
     in.Panel1Left = Panel1.x();

@@ -601,6 +601,7 @@ private slots:
                                   "Preprocessing, box \"%1\": an empty band %2 px wide right of the lists")
                                   .arg(box->Caption())
                                   .arg(band);
+                CheckShownTexts(*preproc, "Preprocessing, box \"" + box->Caption() + "\"", faults);
             }
             // So does every other page, each chosen by its tab.
             QTabBar* pages = preproc->PageControl1.tabBar();
