@@ -5,6 +5,16 @@
 
 namespace ov::vcl {
 
+// Frees every dialog the factories made and still keep. They are widgets:
+// they go with the program, before the application whose timers their
+// parts use on the way out.
+void ReleaseKeptForms();
+
+namespace detail {
+// Release, noted once, for ReleaseKeptForms.
+void NoteKeptForm(void (*release)());
+} // namespace detail
+
 // A modal dialog the core asks through an interface I: made once on first
 // use through the factory the GUI installs, kept for the rest of the run.
 //
@@ -22,10 +32,14 @@ public:
     // The dialog, made on the first call; null without a factory.
     static I* Ensure()
     {
-        if (!Instance() && Make()) Instance() = Make()();
+        if (!Instance() && Make()) {
+            Instance() = Make()();
+            detail::NoteKeptForm(&Release);
+        }
         return Instance().get();
     }
-    // Frees the dialog (program end; tests start afresh).
+    // Frees the dialog (tests start afresh; ReleaseKeptForms at the
+    // program's end).
     static void Release() { Instance().reset(); }
 
 private:

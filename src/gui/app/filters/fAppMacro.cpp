@@ -18,7 +18,6 @@
 #include "vcl/QtInput.h"
 #include "vcl/UiServices.h"
 
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -54,13 +53,7 @@ std::vector<std::string> FolderFiles(const std::string& folder)
 
 void InstallFormAppMacro()
 {
-    vcl::TFormFactory<IAppMacroDialog>::Install([] {
-        // The window is kept for the next run; it goes with the application
-        // rather than at the program's exit, when Qt runs no timers any more
-        // and its parts warned on their way out.
-        qAddPostRoutine([] { vcl::TFormFactory<IAppMacroDialog>::Release(); });
-        return std::unique_ptr<IAppMacroDialog>(vcl::CreateForm<TFormAppMacro>(nullptr));
-    });
+    InstallDialogFactory<IAppMacroDialog, TFormAppMacro>();
 }
 
 TFormAppMacro::TFormAppMacro(QWidget* parent) : TForm(parent)

@@ -15,7 +15,6 @@
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/TDeviceBridge.h"
 #include "app/startup/fSplash.h"
-#include "astrometry/IFormPhotom.h"
 #include "astrometry/TFormStars.h"
 #include "astrometry/fAstrom.h"
 #include "astrometry/fBatchPhotometry.h"
@@ -42,7 +41,6 @@
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUISubFocus.h"
 #include "devicewindows/fGUISubGuide.h"
-#include "dialogs/IFormDemosaic.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/TAsk2f.h"
 #include "dialogs/fAlign.h"
@@ -86,6 +84,7 @@
 #include "ui/MessagePump.h"
 #include "ui/TDMFile.h"
 #include "vcl/Application.h"
+#include "vcl/FormFactory.h"
 
 #include <QApplication>
 
@@ -206,16 +205,12 @@ TProgramWindows::~TProgramWindows()
     DestroyScriptWindow();
     ReleaseHelpWindow();
     ReleaseChartWindow();
-    // The dialogs made once and kept (composition, photometry, find stars,
-    // plate solve) are widgets: gone before the application.
-    vcl::TFormFactory<IFormTric>::Release();
-    vcl::TFormFactory<IFormFindCenter>::Release();
-    vcl::TFormFactory<IFormLRGB>::Release();
-    vcl::TFormFactory<IFormDemosaic>::Release();
-    vcl::TFormFactory<IFormPhotom>::Release();
+    // The dialogs made once and kept (composition, photometry, resize,
+    // plate solve, the preprocessing window, which writes its recent lists
+    // as it goes ...) are widgets: gone before the application, which their
+    // lists need on their way out.
+    vcl::ReleaseKeptForms();
     ReleaseFormFindStars();
-    // The preprocessing window writes its recent lists as it goes.
-    vcl::TFormFactory<IFormPreproc>::Release();
     main_.reset();
     // The mount simulator outlives the telescope window, which frees its
     // driver without a disconnect; its window must go before the

@@ -1,0 +1,184 @@
+// A session's windows go with the program, not after it. The camera window
+// with an exposure taken, and the dialogs the program keeps for their next
+// use (Image › Resize, Macro › Apply Macro), are gone once the program has
+// ended. Kept past it, a dialog was freed at the process's exit, after the
+// application: Qt then runs no timers for the main thread, and the dialog's
+// lists started one each on their way out, so that the user saw
+// "QBasicTimer::start: QBasicTimer can only be used with threads started with
+// QThread" on the terminal at the program's exit. Any such warning fails this
+// test, during the journey or after it, up to the test process's own end.
+
+#include "gui/support/GuiTestMain.h"
+
+#include "gui/support/ClickWhereShown.h"
+#include "gui/support/ProgramFixture.h"
+
+#include "app/filters/fAppMacro.h"
+#include "devicewindows/fGUIMain.h"
+#include "dialogs/fResize.h"
+#include "documents/forms/IFormAppMacro.h"
+#include "documents/view/fSave.h"
+
+#include <QAbstractItemView>
+#include <QPointer>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+using namespace ov;
+
+namespace ov::test::tst_keptwindowsatexit {
+
+// Qt's words for a timer started on a thread it runs no event loop for.
+bool TimerWarning(const QString& text)
+{
+    return text.contains(QLatin1String("QBasicTimer")) ||
+           text.contains(QLatin1String("can only be used with threads started with QThread")) ||
+           text.contains(QLatin1String("Timers cannot be started from another thread"));
+}
+
+QStringList& TimerWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+QtMessageHandler& TestLogHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+// During the journey: noted for the test, and passed on to Qt Test's log.
+void NoteTimerWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (TimerWarning(text)) TimerWarnings().append(text);
+    if (TestLogHandler() != nullptr) TestLogHandler()(type, context, text);
+}
+
+// After the tests, while the application is taken down: the test process
+// fails, as nothing else can any more.
+void FailOnTimerWarnings(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (!TimerWarning(text)) return;
+    std::fprintf(stderr, "FAIL!  : a timer was started after the program had ended\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Lets the camera work until Done, for at most Steps tenths of a second:
+// virtual time for the window's timers, a moment of real time for the
+// camera's own thread.
+bool WaitForCamera(TProgramFixture& program, const std::function<bool()>& done, int steps = 400)
+{
+    for (int i = 0; i < steps && !done(); ++i) {
+        program.Wait(100);
+        QTest::qWait(5);
+    }
+    return done();
+}
+
+} // namespace ov::test::tst_keptwindowsatexit
+
+namespace {
+
+using namespace ov::test::tst_keptwindowsatexit;
+
+class TestKeptWindowsAtExit : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Qt Test gives the message handler back when its run ends; the
+    // application goes after this object.
+    ~TestKeptWindowsAtExit() override { qInstallMessageHandler(FailOnTimerWarnings); }
+
+private slots:
+    void init()
+    {
+        TimerWarnings().clear();
+        TestLogHandler() = qInstallMessageHandler(NoteTimerWarnings);
+    }
+    void cleanup() { qInstallMessageHandler(TestLogHandler()); }
+
+    void theCameraWindowAndTheKeptDialogsGoWithTheProgram()
+    {
+        QPointer<QWidget> camera;
+        QPointer<QWidget> resize;
+        QPointer<QWidget> macro;
+        {
+            test::TProgramFixture program;
+            // Plug-in › Camera control: SETUP connects the simulator, START
+            // takes a frame, the window's close button closes it.
+            QVERIFY(program.ClickMenu("CameraControl9"));
+            auto* window = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+            QVERIFY(window != nullptr && window->isVisible());
+            camera = window;
+            test::TProgramFixture::Activate(*window);
+            QCOMPARE(test::ClickWhereShown(window->ButSetupCCD), static_cast<QWidget*>(&window->ButSetupCCD));
+            test::TProgramFixture::Settle();
+            QVERIFY(window->CameraConnected());
+            QCOMPARE(test::ClickWhereShown(window->ButStart), static_cast<QWidget*>(&window->ButStart));
+            QVERIFY(WaitForCamera(program, [&] { return program.ActiveImage() != nullptr; }));
+            QVERIFY(
+                WaitForCamera(program, [&] { return window->StatusLab1.Text() == QStringLiteral("OK"); }));
+            QVERIFY(window->close());
+            test::TProgramFixture::Settle();
+
+            // Image › Resize on the frame, cancelled.
+            program.AnswerForms([&](vcl::TForm& form) {
+                if (auto* dialog = dynamic_cast<TFormResample*>(&form)) {
+                    resize = dialog;
+                    QTest::mouseClick(&dialog->ButCa, Qt::LeftButton);
+                }
+            });
+            QVERIFY(program.ClickMenu("Resize1"));
+            QVERIFY(!resize.isNull() && !resize->isVisible());
+
+            // Macro › Apply Macro: saving to disk, the second file format
+            // picked from its list, then Cancel; the window is kept for the
+            // next time.
+            bool shown = false;
+            program.AnswerForms([&](vcl::TForm& form) {
+                auto* apply = dynamic_cast<TFormAppMacro*>(&form);
+                if (apply == nullptr) return;
+                shown = true;
+                macro = apply;
+                if (!apply->CBSaveImages.Checked()) QTest::mouseClick(&apply->CBSaveImages, Qt::LeftButton);
+                QTest::mouseClick(&apply->RBDisk, Qt::LeftButton);
+                QVERIFY(apply->CBFileFormat.isEnabled());
+                QTest::mouseClick(&apply->CBFileFormat, Qt::LeftButton);
+                QAbstractItemView* formats = apply->CBFileFormat.view();
+                QVERIFY(QTest::qWaitFor([formats] { return formats->isVisible(); }, 5000));
+                QTest::keyClick(formats, Qt::Key_Down);
+                QTest::keyClick(formats, Qt::Key_Return);
+                QCOMPARE(apply->CBFileFormat.currentIndex(), 1);
+                QTest::mouseClick(&apply->ButCa, Qt::LeftButton);
+            });
+            QVERIFY(program.ClickMenu("ApMacro1"));
+            QVERIFY(shown);
+            QVERIFY(!macro.isNull() && !macro->isVisible());
+
+            // File › Exit, the frame not saved.
+            program.AnswerForms([](vcl::TForm& form) {
+                if (auto* save = dynamic_cast<TFormSave*>(&form))
+                    QTest::mouseClick(&save->ButDontSave, Qt::LeftButton);
+            });
+            QVERIFY(program.ClickMenu("Exit1"));
+            QVERIFY(program.Ended());
+        }
+        QVERIFY(camera.isNull());
+        QVERIFY(resize.isNull());
+        QVERIFY(macro.isNull());
+        QVERIFY(FormAppMacro() == nullptr);
+        QVERIFY2(TimerWarnings().isEmpty(), qPrintable(TimerWarnings().join('\n')));
+    }
+};
+
+} // namespace
+
+ORVETICA_GUI_TEST_MAIN(TestKeptWindowsAtExit)
+#include "tst_KeptWindowsAtExit.moc"
