@@ -719,9 +719,9 @@ TEST_F(CameraObject, DisconnectWaitsForAWorkerInsideTheDriver)
     TACamera camera;
     Connect(camera, ORVETICA_TEST_FAKE_CAMERA_FULL, "d64_slow.so");
     camera.SetThreaded(true);
-    // The fake sleeps 300 ms in the driver call; the library must stay until
+    // The fake sleeps 2 s in the driver call; the library must stay until
     // the worker is out of it.
-    ASSERT_TRUE(camera.ExtCommand(90, 300));
+    ASSERT_TRUE(camera.ExtCommand(90, 2000));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(camera.Queue().IsEmpty());
     camera.Disconnect();

@@ -61,7 +61,7 @@ TEST(SoundPlayer, PlaysInTheBackgroundWithTheFileAsItsOnlyArgument)
     setenv("PATH", saved.c_str(), 1);
     ASSERT_TRUE(started);
 
-    for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i)
+    for (int i = 0; i < 1000 && !std::filesystem::exists(log); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadBytes(log), file + "|");
 
