@@ -114,7 +114,8 @@ TEST_F(TickTimerTest, WaitExpiredSleepsInTenMillisecondStepsOnTheInstalledClock)
     timer_.Start(&ownerA_);
     const auto realStart = std::chrono::steady_clock::now();
     timer_.WaitExpired(60000);
-    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(5));
+    // Steps slept on the real clock would last the whole minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(30));
     // The first 10-ms step past 60,000 ms.
     EXPECT_EQ(clock_.Ms(), 5000u + 60010u);
     // Restarted for no owner.

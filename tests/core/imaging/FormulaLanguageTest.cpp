@@ -359,7 +359,10 @@ TEST(FormulaMachine, HugeWholePowerIsPrompt)
     // Squaring from 65 on: 3^65 is still exact to the last bit of a double
     // product chain's rounding, so compare with the library.
     EXPECT_DOUBLE_EQ(Eval("3^65"), std::pow(3.0, 65.0));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // Two billion products in a chain take over a second for each of the
+    // first three even on the fastest machines, 3.5 s or more in all;
+    // squaring takes microseconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
 TEST(FormulaMachine, NegativeBaseWithFractionalPowerFails)

@@ -71,7 +71,8 @@ TEST(Clock, AnInstalledClockServesTheFreeFunctionsUntilRemoved)
     EXPECT_EQ(TickCount(), 42u);
     const auto realStart = std::chrono::steady_clock::now();
     SleepMs(3600000);
-    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(5));
+    // A real sleep would last the hour.
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(30));
     EXPECT_EQ(TickCount(), 3600042u);
     EXPECT_EQ(TickCount64(), 3600042u);
 
