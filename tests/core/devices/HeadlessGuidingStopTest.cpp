@@ -43,14 +43,14 @@ TEST(HeadlessGuidingStop, SigtermEndsTheCallInFlightAndNothingMoreGoesOut)
          "--headless", "-script", script});
     ASSERT_NE(program, nullptr);
 
-    for (int32_t i = 0; i < 600 && guider.Requests().empty() && !program->Finished(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int32_t i = 0; i < 6000 && guider.Requests().empty() && !program->Finished(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(guider.Requests().empty()) << "the script never asked the guiding program";
-    // Well inside the call's 3 s of waiting for its reply.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The call's 3 s of waiting for its reply began about now.
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_FALSE(program->Finished()) << "the run ended before the reply was due";
     const size_t asked = guider.Requests().size();
-    const auto start = std::chrono::steady_clock::now();
     ::kill(program->Pid(), SIGTERM);
     const bool ended = program->WaitFor(std::chrono::seconds(20));
     const auto elapsed =
@@ -63,8 +63,10 @@ TEST(HeadlessGuidingStop, SigtermEndsTheCallInFlightAndNothingMoreGoesOut)
     EXPECT_EQ(guider.Requests().size(), asked) << "a request went out after SIGTERM";
     EXPECT_EQ(guider.Accepted(), 1);
     EXPECT_EQ(program->ExitStatus(), 1);
-    // The call in flight had 2.5 s of its reads left; the next one 3 s more.
-    EXPECT_LT(elapsed, 3000);
+    // A run that let the call in flight read on would end no sooner than its
+    // 3 s after the request, more than twice this bound; the next call would
+    // add 3 s more.
+    EXPECT_LT(elapsed, 1400);
 }
 #endif
 

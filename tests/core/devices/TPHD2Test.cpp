@@ -511,7 +511,9 @@ TEST_F(PHD2SilentGuider, AClosedLinkEndsItsCallAndSendsNothingMore)
     bool paused = true;
     const int64_t elapsed = MsToEndAfterClosing([&] { paused = phd.SetPaused(true); });
     EXPECT_FALSE(paused);
-    EXPECT_LT(elapsed, 1500);
+    // A call that kept reading would go on for the rest of its 3 s, 2.8 s or
+    // more after the closing.
+    EXPECT_LT(elapsed, 1400);
     ASSERT_EQ(server.Requests().size(), 1u);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(phd.GetAppState(), "Error");
@@ -520,6 +522,7 @@ TEST_F(PHD2SilentGuider, AClosedLinkEndsItsCallAndSendsNothingMore)
     phd.Disconnect();
     EXPECT_FALSE(phd.IsRunning());
     EXPECT_FALSE(phd.StopCapture());
+    // Any of them waiting for the silent guider would take its 3 s.
     EXPECT_LT(PhdElapsedMs(start), 1500);
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Accepted(), 1);

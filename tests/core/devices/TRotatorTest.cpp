@@ -235,12 +235,16 @@ TEST_F(RotatorFixture, AscomConnectMakesTheDriverObjectWithTheInstalledTimeouts)
     EXPECT_EQ(rotator.Ascom->Timeouts().ConnectMs, 400);
     EXPECT_EQ(rotator.Ascom->Timeouts().MemberMs, 300);
     EXPECT_EQ(rotator.Ascom->Timeouts().LongMs, 500);
-    server.StallMs = 5000;
+    // Silent past the usual 10 s time-out: a read that kept it would last
+    // those 10 s, twice the bound; the installed 300 ms end it long before.
+    server.StallMs = 20000;
     server.SetFault("Position", TFault::Stall);
     const auto start = std::chrono::steady_clock::now();
     rotator.Position();
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(2500));
+    EXPECT_LT(took, std::chrono::milliseconds(TAlpacaTimeouts().MemberMs / 2));
+    ASSERT_EQ(server.Stalls().size(), 1u);
+    EXPECT_FALSE(server.Stalls()[0].Answered());
     EXPECT_EQ(Lines(), std::vector<std::string>{kRotatorError + "ASCOM exception while reading position"});
 
     server.SetFault("Position", TFault::None);
