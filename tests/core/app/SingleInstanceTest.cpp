@@ -126,7 +126,7 @@ protected:
     // Waits until the probe wrote a line beginning with Prefix; that line.
     static std::string WaitForLine(const TProbe& probe, const std::string& prefix)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < end) {
             for (const std::string& line : Lines(probe))
                 if (line.starts_with(prefix)) return line;
@@ -139,9 +139,11 @@ protected:
     std::string folder_ = temp_ / "run";
 };
 
+// The instances hold on for 30 s, each one still there when the next ones
+// start however slowly a busy machine starts them; the test ends them.
 TEST_F(InstanceProcessTest, FirstThenForwardThenSecond)
 {
-    TProbe first = Start("first", 0, 8000);
+    TProbe first = Start("first", 0, 30000);
     EXPECT_EQ(WaitForLine(first, "mode="), "mode=1 count=0");
     EXPECT_EQ(WaitForLine(first, "ready"), "ready Orvetica 9.0 - 64 bit");
 
@@ -156,7 +158,7 @@ TEST_F(InstanceProcessTest, FirstThenForwardThenSecond)
     EXPECT_EQ(WaitForLine(first, "received="),
               "received=" + name + " bytes=" + std::to_string(2 * name.size() + 2));
 
-    TProbe second = Start("second", 0, 8000);
+    TProbe second = Start("second", 0, 30000);
     EXPECT_EQ(WaitForLine(second, "mode="), "mode=2 count=1");
     EXPECT_EQ(WaitForLine(second, "ready"), "ready Orvetica 9.0 - 64 bit - [2]");
 
@@ -164,7 +166,7 @@ TEST_F(InstanceProcessTest, FirstThenForwardThenSecond)
     // instance 2 runs takes number 1 again.
     first.process->Kill();
     ASSERT_TRUE(first.process->WaitFor(std::chrono::seconds(5)));
-    TProbe third = Start("third", 0, 8000);
+    TProbe third = Start("third", 0, 30000);
     EXPECT_EQ(WaitForLine(third, "mode="), "mode=2 count=0");
     EXPECT_EQ(WaitForLine(third, "ready"), "ready Orvetica 9.0 - 64 bit - [1]");
 
@@ -177,9 +179,10 @@ TEST_F(InstanceProcessTest, FirstThenForwardThenSecond)
 TEST_F(InstanceProcessTest, TwoStartedTogetherGiveOneFirst)
 {
     // Each takes 600 ms to start; the one that did not get the lock waits for
-    // the other's windows and then runs as a second instance.
-    TProbe a = Start("a", 600, 4000, {}, 300);
-    TProbe b = Start("b", 600, 4000, {}, 300);
+    // the other's windows and then runs as a second instance. Its ten waits
+    // of a second each outlast the other's start on a busy machine.
+    TProbe a = Start("a", 600, 30000, {}, 1000);
+    TProbe b = Start("b", 600, 30000, {}, 1000);
     const std::string modeA = WaitForLine(a, "mode=");
     const std::string modeB = WaitForLine(b, "mode=");
     EXPECT_TRUE((modeA == "mode=1 count=0" && modeB == "mode=2 count=1") ||

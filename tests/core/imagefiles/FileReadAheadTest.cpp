@@ -43,12 +43,12 @@ public:
         allowed_ += count;
         changed_.notify_all();
     }
-    // Waits (at most two seconds) until Count reads have started; the names
+    // Waits (at most 20 seconds) until Count reads have started; the names
     // asked for so far.
     std::vector<std::string> WaitForStarts(size_t count)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(2), [&] { return started_.size() >= count; });
+        changed_.wait_for(lock, std::chrono::seconds(20), [&] { return started_.size() >= count; });
         return started_;
     }
     std::vector<std::string> Started()

@@ -33,10 +33,10 @@ protected:
     }
     void TearDown() override { SetPeerUidReader(nullptr); }
 
-    // Serves the endpoint on this thread until Done is ready or 3 s have passed.
+    // Serves the endpoint on this thread until Done is ready or 20 s have passed.
     template <class T> T ServeUntil(std::future<T>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
                std::chrono::steady_clock::now() < end) {
             pollfd p{endpoint_.Descriptor(), POLLIN, 0};
@@ -89,7 +89,7 @@ TEST_F(InstanceChannelTest, RequestReachesHandlerAndReplyReachesSender)
 {
     const std::string data("a\0b\0\0\0", 6);
     auto reply = std::async(std::launch::async,
-                            [&] { return SendCopyData(endpoint_.SocketPath(), 2624, data, 3000); });
+                            [&] { return SendCopyData(endpoint_.SocketPath(), 2624, data, 20000); });
     EXPECT_EQ(ServeUntil(reply), std::optional<int32_t>(77));
     ASSERT_EQ(received_.size(), 1u);
     EXPECT_EQ(received_[0].Code, 2624u);

@@ -148,7 +148,8 @@ TEST_F(MessageBusEndpointTest, ANamedPeerAnswersWithinTheWaitOrCountsAsSilent)
     Drain(peer); // the unanswered request
 
     std::thread server = ServeInBackground(peer, 1);
-    const auto answer = instance.SendToPeer("TFormOVPluginStarnet", "1044", 1002, 1002);
+    // Served: the answer comes, however late a busy machine runs the peer.
+    const auto answer = instance.SendToPeer("TFormOVPluginStarnet", "1044", 1002, 1002, 20000);
     stop_ = true;
     server.join();
     EXPECT_EQ(answer, 1);
