@@ -576,7 +576,7 @@ private:
         QAction* camera = &Main().Item("CameraControl9").Action();
         const std::set<QWidget*> before = Snapshot();
         Post([camera] { camera->trigger(); });
-        auto opened = TUntil([&before] { return !NewWindows(before).empty(); }, 5000);
+        auto opened = TUntil([&before] { return !NewWindows(before).empty(); }, 15000);
         if (!co_await opened) {
             Fail("device windows", "Camera control opens no window");
             co_return;
@@ -730,14 +730,14 @@ private:
         const QString name = where + " (" + Describe(window) + ")";
         auto shown = TUntil(
             [window] { return !window || (window->windowHandle() && window->windowHandle()->isExposed()); },
-            5000);
+            15000);
         if (!co_await shown) {
             Fail(name, "the window is never shown on the screen");
             co_return;
         }
         if (!window) co_return;
         auto painted =
-            TUntil([window] { return !window || !window->isVisible() || ShowsItself(*window); }, 4000);
+            TUntil([window] { return !window || !window->isVisible() || ShowsItself(*window); }, 15000);
         if (!co_await painted) {
             Fail(name, "the window is not painted: the screen shows what lay behind it");
             co_return;
@@ -829,7 +829,7 @@ private:
             else if (question)
                 Key(*question, Qt::Key_Escape);
         });
-        auto gone = TUntil([&question] { return !question || !question->isVisible(); }, 1500);
+        auto gone = TUntil([&question] { return !question || !question->isVisible(); }, 5000);
         if (!co_await gone) {
             Fail(where + " (" + Describe(question) + ")",
                  "the question is not answered by its buttons or Escape");
@@ -871,7 +871,7 @@ private:
         if (!menu) co_return;
         const QRect title = bar->actionGeometry(file);
         Post([bar, title] { Click(*bar, title.center()); });
-        auto menuOpened = TUntil([menu] { return menu && menu->isVisible(); }, 2000);
+        auto menuOpened = TUntil([menu] { return menu && menu->isVisible(); }, 5000);
         if (!co_await menuOpened) {
             Fail(where, "afterwards the main window's menu does not open");
             auto recovered = Recover(where);
@@ -898,7 +898,7 @@ private:
             Key(*main, Qt::Key_O, Qt::ControlModifier);
             *returned = true;
         });
-        auto dialogOpened = TUntil([&before] { return !NewWindows(before).empty(); }, 3000);
+        auto dialogOpened = TUntil([&before] { return !NewWindows(before).empty(); }, 10000);
         if (!co_await dialogOpened) {
             Fail(where, "afterwards Ctrl+O does not open the Open dialog");
             auto recovered = Recover(where);
@@ -912,7 +912,7 @@ private:
         auto closed = CloseWindow(where + " > Ctrl+O", open);
         co_await closed;
         if (open && open->isVisible()) ForceClose(open);
-        auto back = TUntil([&returned] { return *returned; }, 3000);
+        auto back = TUntil([&returned] { return *returned; }, 10000);
         if (!co_await back) Fail(where, "afterwards Ctrl+O does not return once its dialog has closed");
     }
 

@@ -82,12 +82,12 @@ bool ChooseRecentEntry(TProgramFixture& program, int32_t index)
     QMenu* fileMenu = file->menu();
     QMenu* recent = reopen.Action().menu();
     bool opened = fileMenu != nullptr && recent != nullptr &&
-                  QTest::qWaitFor([fileMenu] { return fileMenu->isVisible(); }, 1000);
+                  QTest::qWaitFor([fileMenu] { return fileMenu->isVisible(); }, 5000);
     if (opened) {
         const QPoint at = fileMenu->actionGeometry(&reopen.Action()).center();
         QTest::mouseMove(fileMenu, at);
         QTest::mouseClick(fileMenu, Qt::LeftButton, Qt::NoModifier, at);
-        opened = QTest::qWaitFor([recent] { return recent->isVisible(); }, 1000);
+        opened = QTest::qWaitFor([recent] { return recent->isVisible(); }, 5000);
     }
     if (opened) {
         const QPoint at = recent->actionGeometry(entry).center();

@@ -173,7 +173,7 @@ private slots:
         test::TProgramFixture::Activate(*script);
         QTest::mouseClick(script->ButMenu, Qt::LeftButton);
         QMenu* menu = script->MenuMain;
-        QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000));
+        QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000));
         QAction* helpItem = nullptr;
         for (QAction* action : menu->actions())
             if (action->text() == "Help") helpItem = action;

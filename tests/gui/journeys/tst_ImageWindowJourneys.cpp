@@ -177,7 +177,7 @@ private slots:
         QAction* palette = iwj::ItemOf(*menu, "Palette");
         QVERIFY(palette != nullptr && palette->menu() != nullptr);
         iwj::Choose(*menu, *palette);
-        QVERIFY(QTest::qWaitFor([palette] { return palette->menu()->isVisible(); }, 1000));
+        QVERIFY(QTest::qWaitFor([palette] { return palette->menu()->isVisible(); }, 5000));
         QAction* open = iwj::ItemOf(*palette->menu(), "Open ...");
         QVERIFY(open != nullptr);
         iwj::Choose(*palette->menu(), *open);

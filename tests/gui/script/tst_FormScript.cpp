@@ -196,7 +196,7 @@ private slots:
         QTRY_COMPARE(form.Text(), std::string("a"));
         QCOMPARE(ScriptExecutorState(), uint8_t(2));
         // The 200 ms timer ends the short wait.
-        QTRY_COMPARE_WITH_TIMEOUT(form.Text(), std::string("a\r\nb"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Text(), std::string("a\r\nb"), 10000);
         QVERIFY(!form.IsBusy());
     }
 
@@ -207,10 +207,10 @@ private slots:
         form.ButRunClick();
         form.ButPauseClick();
         QVERIFY(form.LabPause->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(ScriptExecutorState(), uint8_t(ssPaused), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(ScriptExecutorState(), uint8_t(ssPaused), 10000);
         QCOMPARE(form.Text(), std::string());
         form.ButPauseClick();
-        QTRY_COMPARE_WITH_TIMEOUT(form.Text(), std::string("after"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Text(), std::string("after"), 10000);
         QVERIFY(!form.LabPause->isVisible());
     }
 

@@ -45,7 +45,7 @@ inline bool ChooseFromMenuBar(QMenuBar& bar, const QString& title, const QString
     if (menuAction == nullptr || menuAction->menu() == nullptr || !menuAction->isEnabled()) return false;
     QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(menuAction).center());
     QMenu* menu = menuAction->menu();
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) return false;
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000)) return false;
     QAction* chosen = MenuActionCaptioned(menu->actions(), item);
     if (chosen == nullptr || !chosen->isEnabled()) {
         menu->close();

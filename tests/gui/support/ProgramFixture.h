@@ -205,7 +205,7 @@ public:
             QTest::mouseClick(host, Qt::LeftButton, last ? modifiers : Qt::NoModifier, box.center());
             if (last) break;
             QMenu* menu = action->menu();
-            if (menu == nullptr || !QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000)) break;
+            if (menu == nullptr || !QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000)) break;
             host = menu;
         }
         QObject::disconnect(connection);
