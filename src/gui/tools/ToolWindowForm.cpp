@@ -119,11 +119,12 @@ void TToolWindowForm::UpdateCaption()
 bool TToolWindowForm::RestoreForDocument(TAstroDocument* document)
 {
     if (document != document_ || document == nullptr || !ChildWindow.Collapsed) return false;
-    if (rolledOntoDocument_) {
-        rolledOntoDocument_ = false;
-        show();
-    }
+    // A window rolled onto its document takes its size back while it is
+    // still hidden, so that the window system maps it at that size: mapped
+    // rolled up and resized after, the window manager's answer to the map
+    // could come last and leave it rolled up.
     ChildWindow.ToggleCollapse(*this, *PanTop, *ChildWindow.ClientControl);
+    if (std::exchange(rolledOntoDocument_, false)) show();
     return ChildWindow.Pinned;
 }
 
