@@ -249,7 +249,15 @@ public:
     static void Activate(QWidget& window)
     {
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY2(
+            QTest::qWaitForWindowActive(&window),
+            qPrintable("active: " +
+                       (QApplication::activeWindow() != nullptr ? QApplication::activeWindow()->windowTitle()
+                                                                : QStringLiteral("none")) +
+                       ", modal: " +
+                       (QApplication::activeModalWidget() != nullptr
+                            ? QApplication::activeModalWidget()->windowTitle()
+                            : QStringLiteral("none"))));
     }
 
     // Virtual time passes: timers that fall due fire, events are handled.
