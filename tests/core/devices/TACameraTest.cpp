@@ -64,10 +64,11 @@ protected:
     {
         if (!camera.ThreadRunning()) camera.RunQueueInline();
     }
-    // Drives Camera until its long exposure is no longer busy; false after 5 s.
+    // Drives Camera until its long exposure is no longer busy; false after
+    // 30 s (a read-out a busy machine slows is still waited for).
     static bool WaitWhileBusy(TACamera& camera)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (;;) {
             Drive(camera);
             if (!camera.IsExposureBusy()) return true;

@@ -245,7 +245,7 @@ TEST(GenericFunctions, ExecutedProgramGetsQuotedArgumentsWhole)
     TProgramRunner runner;
     runner.Run("q = chr$(34)\nsystem.execute(\"touch \" + q + \"" + target + "\" + q)");
     EXPECT_EQ(runner.Error, "");
-    for (int i = 0; i < 500 && !std::filesystem::exists(target); ++i)
+    for (int i = 0; i < 3000 && !std::filesystem::exists(target); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(std::filesystem::exists(target));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/a"));

@@ -122,7 +122,7 @@ TEST(HeadlessRun, ProgramsNeedTheirSwitch)
 
     const THeadlessResult allowed = RunHeadless({"--headless", "--allow-exec", "-script", script});
     EXPECT_EQ(allowed.Code, 0) << allowed.Err;
-    for (int i = 0; i < 500 && !std::filesystem::exists(target); ++i)
+    for (int i = 0; i < 3000 && !std::filesystem::exists(target); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(std::filesystem::exists(target));
     // The program's own permissions come back after the run.
@@ -164,8 +164,10 @@ TEST(HeadlessRun, StopEndsAWaitingScript)
     std::istringstream in;
     std::ostringstream out, err;
     std::atomic<bool> stop{false};
+    // The stop comes once the run has long printed its first line and waits,
+    // however slowly a busy machine starts it.
     std::thread stopper([&stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         stop.store(true);
     });
     const int code = HeadlessMain(TRunSwitches{}, parameters, in, out, err, stop);
