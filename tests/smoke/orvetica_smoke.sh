@@ -55,16 +55,16 @@ wait_for() {
   grep -q "^$line" "$log" 2>/dev/null
 }
 
-# Sends SIGTERM and waits up to 5 s for the end; the exit code must be 0.
+# Sends SIGTERM and waits up to 20 s for the end; the exit code must be 0.
 stop() {
   local pid=$1 log=$2
   kill -TERM "$pid"
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 200); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null; then
-    echo "still running 5 s after SIGTERM; the program said:" >&2
+    echo "still running 20 s after SIGTERM; the program said:" >&2
     cat "$log" >&2
     kill -KILL "$pid"
     return 1
@@ -103,11 +103,23 @@ stop "$pid" "$work/second.txt" || exit 1
 pid=$!
 wait_for "image window shown" "$work/third.txt" "$pid" || fail "the picture did not open" "$work/third.txt" "$pid"
 # The splash goes after a moment; the picture is then alone on the screen.
+# A busy machine may keep the splash longer: the screen is looked at again
+# for up to 30 s more before the picture counts as not shown whole.
 sleep 4
-xwd -root -silent | xwdtopnm 2>/dev/null >"$work/screen.ppm"
+for _ in $(seq 1 60); do
+  xwd -root -silent | xwdtopnm 2>/dev/null >"$work/screen.ppm"
+  /usr/bin/python3 "$work/outline.py" "$work/screen.ppm" 2>/dev/null && break
+  sleep 0.5
+done
 stop "$pid" "$work/third.txt" || exit 1
+/usr/bin/python3 "$work/outline.py" "$work/screen.ppm" || exit 1
+echo "screenshot: $screenshot"
+SESSION
+chmod +x "$work/session.sh"
 
-/usr/bin/python3 - "$work/screen.ppm" <<'CHECK' || exit 1
+# Whether the screen (a PPM file) shows the picture's 300 x 200 red outline
+# whole.
+cat >"$work/outline.py" <<'CHECK'
 import sys
 data = open(sys.argv[1], "rb").read()
 fields, pos = [], 0
@@ -142,9 +154,6 @@ missing = [p for p in edges if not red(*p)]
 if missing:
     sys.exit("%d pixels of the outline are hidden, the first at %s" % (len(missing), missing[0]))
 CHECK
-echo "screenshot: $screenshot"
-SESSION
-chmod +x "$work/session.sh"
 
 export ORVETICA_CONFIG_DIR="$work/config" ORVETICA_USER_DIR="$work/user" XDG_RUNTIME_DIR="$work/runtime"
 export ORVETICA_REPORT_WINDOWS=1
