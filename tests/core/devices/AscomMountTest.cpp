@@ -730,7 +730,9 @@ TEST_F(AscomMount, DiscoveryFindsTheServerAndItsDevices)
     std::string question;
     {
         TDiscoveryResponder responder(server.Port());
-        servers = DiscoverAlpacaServers({"127.0.0.1", responder.ListenPort(), 300});
+        // The responder's four answers end the wait, however late a busy
+        // machine sends them.
+        servers = DiscoverAlpacaServers({"127.0.0.1", responder.ListenPort(), 10000, 32, 4});
         question = responder.Question();
     }
     EXPECT_EQ(question, "alpacadiscovery1");
@@ -750,7 +752,8 @@ TEST_F(AscomMount, DiscoveryFindsTheServerAndItsDevices)
     EXPECT_EQ(devices[1].ProgId(servers[0]), "Alpaca.focuser.2@127.0.0.1:" + std::to_string(server.Port()));
     {
         TDiscoveryResponder responder(server.Port());
-        const auto focusers = FindAlpacaDevices("FOCUSER", {"127.0.0.1", responder.ListenPort(), 300});
+        const auto focusers =
+            FindAlpacaDevices("FOCUSER", {"127.0.0.1", responder.ListenPort(), 10000, 32, 4});
         ASSERT_EQ(focusers.size(), 1u);
         EXPECT_EQ(focusers[0].Label, "Focus (127.0.0.1:" + std::to_string(server.Port()) + ", #2)");
         EXPECT_EQ(focusers[0].ProgId, devices[1].ProgId(servers[0]));
@@ -830,7 +833,7 @@ TEST_F(AscomMount, AFloodOfAnswersIsCappedAndSilentServersAreAskedTogether)
         ports.push_back(port);
     {
         TManyServersResponder responder(ports);
-        const auto servers = DiscoverAlpacaServers({"127.0.0.1", responder.ListenPort(), 1000});
+        const auto servers = DiscoverAlpacaServers({"127.0.0.1", responder.ListenPort(), 10000});
         EXPECT_EQ(servers.size(), 32u);
     }
 
@@ -847,7 +850,8 @@ TEST_F(AscomMount, AFloodOfAnswersIsCappedAndSilentServersAreAskedTogether)
         R"({"Value":[{"DeviceName":"Mount","DeviceType":"Telescope","DeviceNumber":0}],"ErrorNumber":0})";
     silentPorts.push_back(server.Port());
     TManyServersResponder responder(silentPorts);
-    TAlpacaDiscoveryOptions options{"127.0.0.1", responder.ListenPort(), 300};
+    // The thirteenth server found ends the wait for answers.
+    TAlpacaDiscoveryOptions options{"127.0.0.1", responder.ListenPort(), 10000, kSilentServers + 1};
     options.ListMs = 1000;
     const auto start = std::chrono::steady_clock::now();
     const auto mounts = FindAlpacaDevices("Telescope", options);
