@@ -34,8 +34,10 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ov {
 
@@ -526,8 +528,8 @@ private:
     std::unique_ptr<QObject> seqFileClicks_;
     // A Ctrl+click on the main SETUP asks for the connect-all dialog.
     bool connectAllRequest_ = false;
-    // MsClock when PMOther last closed.
-    double otherMenuClosedMs_ = -1.0e9;
+    // TickCount when PMOther last closed, none before it first closes.
+    std::optional<uint32_t> otherMenuClosedTick_;
 };
 
 // Installs the maker the main window calls for its "Camera control".

@@ -13,7 +13,7 @@ namespace {
 
 // A click that closed the menu comes this soon after it: it must not open
 // the menu again.
-constexpr double kOtherMenuReopenMs = 400.0;
+constexpr uint32_t kOtherMenuReopenMs = 400;
 
 } // namespace
 
@@ -39,7 +39,7 @@ void TFormGUIMain::WireOtherMenu()
     MenuFocuser21.OnClick = [this](vcl::TComponent*) { MenuFocuser21Click(); };
     // The rotator follows the cameras (UpdateCameraControls).
     MenuRotator1.SetEnabled(false);
-    PMOther.OnClose = [this] { otherMenuClosedMs_ = platform::MsClock(); };
+    PMOther.OnClose = [this] { otherMenuClosedTick_ = platform::TickCount(); };
     ButOther.OnClick = [this](vcl::TComponent*) { ButOtherClick(); };
     // Each press decides anew: a Ctrl press dragged off the button (no
     // click) leaves no request for the next one.
@@ -49,7 +49,10 @@ void TFormGUIMain::WireOtherMenu()
 
 void TFormGUIMain::ButOtherClick()
 {
-    if (platform::MsClock() - otherMenuClosedMs_ < kOtherMenuReopenMs) return;
+    // The tick count wraps every 49.7 days: the time since the close is
+    // taken in its own 32 bits, so a close just before the wrap does not
+    // keep the menu shut until the count comes round again.
+    if (otherMenuClosedTick_ && platform::TickCount() - *otherMenuClosedTick_ < kOtherMenuReopenMs) return;
     const QPoint below = ButOther.mapToGlobal(QPoint(0, ButOther.height()));
     PMOther.Popup(below.x(), below.y());
 }

@@ -31,6 +31,7 @@
 #include "core/support/RecordingDeviceBridge.h"
 #include "core/support/ShownGuideWindow.h"
 
+#include <QMenu>
 #include <QtTest>
 
 #include <string>
@@ -211,6 +212,37 @@ private slots:
         QCOMPARE(shown, 2);
         QVERIFY(camera->CameraConnected());
         QVERIFY(camera->MenuRotator1.Enabled());
+    }
+
+    // The Other button opens its menu again after the menu closed, a click
+    // that closes it aside, across the tick count's wrap at 2^32 ms too.
+    void theOtherMenuOpensAgainAcrossTheClocksWrap()
+    {
+        TFormGUIMain* camera = OpenCameraWindow();
+        QVERIFY(camera != nullptr);
+        camera->show();
+        QVERIFY(QTest::qWaitForWindowExposed(camera));
+        const auto clickOther = [&] {
+            QTest::mouseClick(&camera->ButOther, Qt::LeftButton);
+            return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        };
+        const auto closeMenu = [](QMenu* menu) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        };
+        for (const uint32_t closedAt : {1000000u, 0xFFFFFFFFu - 100u}) {
+            clock_.SetMs(closedAt);
+            QMenu* menu = clickOther();
+            QVERIFY(menu != nullptr);
+            closeMenu(menu);
+            // The click that closed it reopens nothing.
+            clock_.AdvanceMs(100);
+            QVERIFY(clickOther() == nullptr);
+            clock_.AdvanceMs(400);
+            menu = clickOther();
+            QVERIFY2(menu != nullptr, qPrintable(QString("closed at %1 ms").arg(closedAt)));
+            closeMenu(menu);
+        }
     }
 
     // Everything on its simulator through the program's bridge; the device
