@@ -9,6 +9,7 @@
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "tools/DialogControls.h"
+#include "ui/FolderEntries.h"
 #include "ui/ListBoxHelpers.h"
 #include "ui/Translate.h"
 #include "vcl/DroppedFiles.h"
@@ -84,7 +85,7 @@ void TFormAppMacro::BuildControls()
     ButRefresh.SetHint("Update");
     ButRefresh.setGeometry(238, 20, 28, 24);
     LBDir.setGeometry(10, 48, 256, 110);
-    // A folder dragged onto the image list adds all its files.
+    // A folder dragged onto the image list adds the files it would list.
     LBDir.setDragEnabled(true);
     CBFilter.setGeometry(10, 162, 256, 24);
     CBFilter.SetFilter("FITS  *.fit;*.fts;*.fits|*.fit;*.fts;*.fits|All files, *.*|*.*");
@@ -427,7 +428,13 @@ void TFormAppMacro::AddSelectedFiles()
 
 void TFormAppMacro::AddFolderFiles(const std::string& folder)
 {
-    AppendEntries(FolderFiles(folder));
+    std::string prefix = folder;
+    if (!prefix.ends_with('/')) prefix += '/';
+    std::vector<std::string> names;
+    for (const TFolderEntry& entry :
+         ReadFolderEntries(folder, LBFiles.Mask().toStdString(), LBFiles.FileType()))
+        if (!entry.Folder) names.push_back(prefix + entry.Text);
+    AppendEntries(names);
     GlobalOptions.Files.AppMacroDir = folder;
 }
 

@@ -98,7 +98,9 @@ public:
     void AddNames(const std::vector<std::string>& names);
     // Adds the file list's selected files, skipping marked ones.
     void AddSelectedFiles();
-    // Adds all files of the folder list's folder.
+    // Adds the files of Folder that the file list's mask lets through, as the
+    // file list would show them: a folder stands for its images, not for the
+    // notes and logs beside them.
     void AddFolderFiles(const std::string& folder);
     TAppMacroOutput Output() const;
     void UpdateOutputControls();
