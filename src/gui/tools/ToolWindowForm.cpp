@@ -124,7 +124,13 @@ bool TToolWindowForm::RestoreForDocument(TAstroDocument* document)
     // rolled up and resized after, the window manager's answer to the map
     // could come last and leave it rolled up.
     ChildWindow.ToggleCollapse(*this, *PanTop, *ChildWindow.ClientControl);
-    if (std::exchange(rolledOntoDocument_, false)) show();
+    // It comes back without taking the keys from the image: the one window
+    // that takes them is given them by its document.
+    if (std::exchange(rolledOntoDocument_, false)) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        show();
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
     return ChildWindow.Pinned;
 }
 
@@ -143,12 +149,18 @@ void TToolWindowForm::RollUpStep()
         ChildWindow.Maximized = false;
         return;
     }
-    ChildWindow.ToggleCollapse(*this, *PanTop, *ChildWindow.ClientControl);
-    if (ChildWindow.Collapsed && ChildWindow.Pinned && document_ != nullptr) {
+    // A window rolled onto its document is hidden before it rolls up, so
+    // that the window system keeps it at its size and place: shown again, it
+    // is mapped as it was, with nothing to move or resize. A hidden window
+    // moved or resized as it is mapped was reported, by some desktops, at
+    // the screen's corner, and taken from there the next time.
+    const bool ontoDocument = !ChildWindow.Collapsed && ChildWindow.Pinned && document_ != nullptr;
+    if (ontoDocument) {
         rolledOntoDocument_ = true;
         hide();
-        document_->ShowModeLabel(Translate(values_.CaptionTag));
     }
+    ChildWindow.ToggleCollapse(*this, *PanTop, *ChildWindow.ClientControl);
+    if (ontoDocument) document_->ShowModeLabel(Translate(values_.CaptionTag));
     if (IMainForm* main = ApplicationMainForm()) main->SafeSetFocus();
 }
 

@@ -175,8 +175,12 @@ void TForm::setVisible(bool visible)
         windowHandle()->setTransientParent(nullptr);
     // A form hidden while it had the focus, and shown again before another
     // window took it, gets no new focus from the window system: it is made
-    // the active window here, else its controls would take no keys.
-    if (visible && windowHandle() != nullptr && windowHandle()->isActive() &&
+    // the active window here, else its controls would take no keys. Only
+    // the window that has the focus itself: a tool window counts as active
+    // while its owner has the focus, and made active here without the focus
+    // it would take the keys from its owner and, hidden, leave them with
+    // nobody.
+    if (visible && windowHandle() != nullptr && QGuiApplication::focusWindow() == windowHandle() &&
         QApplication::activeWindow() != this)
         QApplication::setActiveWindow(this);
 }

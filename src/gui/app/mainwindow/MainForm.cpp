@@ -673,9 +673,19 @@ IMainChild* TMainForm::MDIChild(int32_t index) const
     return dynamic_cast<TMainChild*>(children[children.size() - 1 - static_cast<size_t>(index)]);
 }
 
+// The main window becomes the active window (a tool window that hid itself
+// with the keys leaves them with nobody otherwise) and, as a frame of image
+// windows does, passes them on to its active image window: kept by the main
+// window itself, Esc and the image's other keys would reach nobody until
+// the user clicked the image.
 void TMainForm::SafeSetFocus()
 {
-    if (isVisible()) setFocus();
+    if (!isVisible()) return;
+    if (!isActiveWindow()) activateWindow();
+    if (QMdiSubWindow* child = MdiArea.activeSubWindow(); child != nullptr && child->widget() != nullptr)
+        child->widget()->setFocus();
+    else
+        setFocus();
 }
 
 TRect TMainForm::Bounds() const
