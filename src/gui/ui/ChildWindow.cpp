@@ -182,10 +182,9 @@ void TChildWindow::PlaceFromMain(QWidget& form)
     PressedButton = 0;
     const TPoint position = PositionFromMain();
     form.move(position.x, position.y);
-    // A window rolled onto its document is shown again before it expands:
-    // its rolled-up size must not replace the size it expands to, or it
-    // comes back at its minimum size, which the next windows of its kind
-    // then take.
+    // A window shown while rolled up keeps the size it expands to: its
+    // rolled-up size taken here, it would come back at its minimum size,
+    // which the next windows of its kind then take.
     if (Collapsed) return;
     SavedWidth = form.width();
     SavedHeight = form.height();
