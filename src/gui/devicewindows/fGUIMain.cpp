@@ -817,6 +817,13 @@ TFormGUIMain* FormGUIMainWindow()
     return dynamic_cast<TFormGUIMain*>(FormGUIMain());
 }
 
+void ReleaseFormGUIMain()
+{
+    // The window has no parent to take it along; its destructor clears the
+    // reference the program holds.
+    delete FormGUIMainWindow();
+}
+
 void TFormGUIMain::CreateParams(vcl::TCreateParams& params)
 {
     GlobalOptions.Misc.ApplyTaskbarStyle(params);

@@ -537,5 +537,8 @@ void InstallFormGUIMain();
 
 // The camera window, while it exists (and not a headless stand-in).
 TFormGUIMain* FormGUIMainWindow();
+// Frees the camera window, if there is one: its cameras disconnect and their
+// workers are joined.
+void ReleaseFormGUIMain();
 
 } // namespace ov

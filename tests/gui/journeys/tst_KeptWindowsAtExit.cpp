@@ -7,6 +7,8 @@
 // "QBasicTimer::start: QBasicTimer can only be used with threads started with
 // QThread" on the terminal at the program's exit. Any such warning fails this
 // test, during the journey or after it, up to the test process's own end.
+// The camera window also goes with a program taken down without its main
+// window's close, its camera's worker joined on the way.
 
 #include "gui/support/GuiTestMain.h"
 
@@ -175,6 +177,41 @@ private slots:
         QVERIFY(macro.isNull());
         QVERIFY(FormAppMacro() == nullptr);
         QVERIFY2(TimerWarnings().isEmpty(), qPrintable(TimerWarnings().join('\n')));
+    }
+
+    // The program taken down as it stands, its main window never closed:
+    // the camera window, connected and with a frame taken, goes with it all
+    // the same. Kept, its camera's worker went on reading the clock and the
+    // services the program had installed after they were gone, and the next
+    // run of the program found the old window as its camera window.
+    void aConnectedCameraWindowGoesWithTheProgramTakenDownAsItStands()
+    {
+        QPointer<QWidget> camera;
+        {
+            test::TProgramFixture program;
+            QVERIFY(program.ClickMenu("CameraControl9"));
+            auto* window = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+            QVERIFY(window != nullptr && window->isVisible());
+            camera = window;
+            test::TProgramFixture::Activate(*window);
+            QCOMPARE(test::ClickWhereShown(window->ButSetupCCD), static_cast<QWidget*>(&window->ButSetupCCD));
+            test::TProgramFixture::Settle();
+            QVERIFY(window->CameraConnected());
+            QCOMPARE(test::ClickWhereShown(window->ButStart), static_cast<QWidget*>(&window->ButStart));
+            QVERIFY(WaitForCamera(program, [&] { return program.ActiveImage() != nullptr; }));
+            QVERIFY(window->isVisible());
+            QVERIFY(!program.Ended());
+        }
+        QVERIFY(camera.isNull());
+        QVERIFY(FormGUIMain() == nullptr);
+
+        // The next run makes a camera window of its own.
+        test::TProgramFixture program;
+        QVERIFY(program.ClickMenu("CameraControl9"));
+        auto* window = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+        QVERIFY(window != nullptr && window->isVisible());
+        QVERIFY(!window->CameraConnected());
+        QVERIFY(program.UnansweredDialogs().empty());
     }
 };
 

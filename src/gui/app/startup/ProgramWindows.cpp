@@ -200,6 +200,11 @@ void TProgramWindows::Show()
 
 TProgramWindows::~TProgramWindows()
 {
+    // The camera window goes first, as when the main window's close frees
+    // it: its cameras' workers read the clock and the services the program
+    // installed, and must be joined before any of those go. Without that
+    // close (the program taken down as it stands) nothing else frees it.
+    ReleaseFormGUIMain();
     while (!shared_.empty())
         shared_.pop_back();
     DestroyScriptWindow();
