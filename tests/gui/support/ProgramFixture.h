@@ -248,16 +248,23 @@ public:
     // The window comes to the front and takes the keyboard.
     static void Activate(QWidget& window)
     {
-        window.activateWindow();
-        QVERIFY2(
-            QTest::qWaitForWindowActive(&window),
-            qPrintable("active: " +
-                       (QApplication::activeWindow() != nullptr ? QApplication::activeWindow()->windowTitle()
-                                                                : QStringLiteral("none")) +
-                       ", modal: " +
-                       (QApplication::activeModalWidget() != nullptr
-                            ? QApplication::activeModalWidget()->windowTitle()
-                            : QStringLiteral("none"))));
+        // On a busy desktop the window manager can hand the focus to a window
+        // shown a moment before only after this request: the request is made
+        // again while the window has not come to the front.
+        bool active = false;
+        for (int i = 0; i < 4 && !active; ++i) {
+            window.activateWindow();
+            active = QTest::qWaitForWindowActive(&window);
+        }
+        QVERIFY2(active, qPrintable(window.windowTitle() + (window.isVisible() ? "" : " (hidden)") +
+                                    " stays behind; active: " +
+                                    (QApplication::activeWindow() != nullptr
+                                         ? QApplication::activeWindow()->windowTitle()
+                                         : QStringLiteral("none")) +
+                                    ", modal: " +
+                                    (QApplication::activeModalWidget() != nullptr
+                                         ? QApplication::activeModalWidget()->windowTitle()
+                                         : QStringLiteral("none"))));
     }
 
     // Virtual time passes: timers that fall due fire, events are handled.
