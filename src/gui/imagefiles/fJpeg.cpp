@@ -8,6 +8,7 @@
 #include "ui/Translate.h"
 #include "ui/TranslatedText.h"
 #include "vcl/Cursors.h"
+#include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TPaintBox.h"
@@ -220,6 +221,11 @@ void TFormJpeg::FormClose(vcl::TCloseAction&)
 {
     working_.reset();
     source_ = nullptr;
+}
+
+void ReleaseJpegWindow()
+{
+    delete vcl::FindForm<TFormJpeg>();
 }
 
 } // namespace ov

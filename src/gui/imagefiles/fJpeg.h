@@ -87,4 +87,9 @@ private:
     bool comparing_ = false;
 };
 
+// Frees the window File › Optimize JPEG makes once and keeps for its next
+// use, if there is one: it has no parent to take it along, and goes with the
+// program instead of outliving the application.
+void ReleaseJpegWindow();
+
 } // namespace ov

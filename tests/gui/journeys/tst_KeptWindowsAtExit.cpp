@@ -1,7 +1,7 @@
 // A session's windows go with the program, not after it. The camera window
 // with an exposure taken, and the dialogs the program keeps for their next
-// use (Image › Resize, Macro › Apply Macro), are gone once the program has
-// ended. Kept past it, a dialog was freed at the process's exit, after the
+// use (Image › Resize, File › Save optimized JPEG, Macro › Apply Macro), are
+// gone once the program has ended. Kept past it, a dialog was freed at the process's exit, after the
 // application: Qt then runs no timers for the main thread, and the dialog's
 // lists started one each on their way out, so that the user saw
 // "QBasicTimer::start: QBasicTimer can only be used with threads started with
@@ -20,6 +20,7 @@
 #include "dialogs/fResize.h"
 #include "documents/forms/IFormAppMacro.h"
 #include "documents/view/fSave.h"
+#include "imagefiles/fJpeg.h"
 
 #include <QAbstractItemView>
 #include <QPointer>
@@ -110,6 +111,7 @@ private slots:
     {
         QPointer<QWidget> camera;
         QPointer<QWidget> resize;
+        QPointer<QWidget> jpeg;
         QPointer<QWidget> macro;
         {
             test::TProgramFixture program;
@@ -139,6 +141,16 @@ private slots:
             });
             QVERIFY(program.ClickMenu("Resize1"));
             QVERIFY(!resize.isNull() && !resize->isVisible());
+
+            // File › Save optimized JPEG on the frame, cancelled.
+            program.AnswerForms([&](vcl::TForm& form) {
+                if (auto* dialog = dynamic_cast<TFormJpeg*>(&form)) {
+                    jpeg = dialog;
+                    QTest::mouseClick(&dialog->ButCancel, Qt::LeftButton);
+                }
+            });
+            QVERIFY(program.ClickMenu("OptimizeJPEG1"));
+            QVERIFY(!jpeg.isNull() && !jpeg->isVisible());
 
             // Macro › Apply Macro: saving to disk, the second file format
             // picked from its list, then Cancel; the window is kept for the
@@ -174,6 +186,7 @@ private slots:
         }
         QVERIFY(camera.isNull());
         QVERIFY(resize.isNull());
+        QVERIFY(jpeg.isNull());
         QVERIFY(macro.isNull());
         QVERIFY(FormAppMacro() == nullptr);
         QVERIFY2(TimerWarnings().isEmpty(), qPrintable(TimerWarnings().join('\n')));

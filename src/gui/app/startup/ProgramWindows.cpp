@@ -58,6 +58,7 @@
 #include "documents/annotations/AnnotationCanvas.h"
 #include "documents/forms/IFormFindStars.h"
 #include "documents/view/fSave.h"
+#include "imagefiles/fJpeg.h"
 #include "imaging/fDemosaic.h"
 #include "preprocessing/fPreConfirm.h"
 #include "preprocessing/fPreReport.h"
@@ -210,6 +211,7 @@ TProgramWindows::~TProgramWindows()
     DestroyScriptWindow();
     ReleaseHelpWindow();
     ReleaseChartWindow();
+    ReleaseJpegWindow();
     // The dialogs made once and kept (composition, photometry, resize,
     // plate solve, the preprocessing window, which writes its recent lists
     // as it goes ...) are widgets: gone before the application, which their
