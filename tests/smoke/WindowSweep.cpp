@@ -351,7 +351,7 @@ public:
 
     TStep Run()
     {
-        auto managed = TUntil(WindowManagerRuns, 15000);
+        auto managed = TUntil(WindowManagerRuns, 60000);
         if (!co_await managed) {
             Fail("start", "no window manager runs on the display");
             Finish();

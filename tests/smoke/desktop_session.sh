@@ -16,11 +16,21 @@ cat >"$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-# Openbox announces itself on the root window with the desktops it keeps.
-for _ in $(seq 100); do
-    xdotool get_num_desktops >/dev/null 2>&1 && break
+# Openbox announces itself on the root window with the desktops it keeps;
+# on a busy machine that can take half a minute.
+managed=false
+for _ in $(seq 1200); do
+    if xdotool get_num_desktops >/dev/null 2>&1; then
+        managed=true
+        break
+    fi
     sleep 0.1
 done
+if [ "$managed" != true ]; then
+    echo "openbox did not start on the virtual display within two minutes" >&2
+    kill "$wm" 2>/dev/null || true
+    exit 1
+fi
 status=0
 "$@" || status=$?
 kill "$wm" 2>/dev/null || true
