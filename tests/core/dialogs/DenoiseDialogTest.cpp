@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,8 @@ protected:
     }
 
     // Counts the operation's progress reports (rows of a plane; not the
-    // closing of the wait window every run ends with); answers Go.
+    // closing of the wait window every run ends with); answers Go. The hook
+    // is called from the operation's workers as well.
     void CountReports(bool go = true)
     {
         SetImageProgressHook([this, go](int32_t, int32_t, int32_t, int32_t planes) {
@@ -45,7 +47,7 @@ protected:
         });
     }
 
-    int32_t reports = 0;
+    std::atomic<int32_t> reports = 0;
 };
 
 TEST(DenoiseSigmaScale, MapsQuadraticallyInHundredthsBothWays)
@@ -129,7 +131,7 @@ TEST_F(DenoiseDialog, OnlyRealtimeChangesAwayFromOkRunUnreported)
         else
             dialog.Type(TDenoiseEngine::kSigma, 2.0);
         EXPECT_TRUE(dialog.Frame().Previewed);
-        EXPECT_EQ(reports > 0, c.Reported);
+        EXPECT_EQ(reports.load() > 0, c.Reported);
         // The dialog is disabled and enabled again around every run.
         EXPECT_EQ(dialog.ComputingCalls % 2, 0);
         EXPECT_GT(dialog.ComputingCalls, 0);
@@ -142,7 +144,7 @@ TEST_F(DenoiseDialog, OnlyRealtimeChangesAwayFromOkRunUnreported)
         CountReports();
         dialog.Frame().Changed = true;
         dialog.Frame().ButOKClick();
-        EXPECT_GT(reports, 0);
+        EXPECT_GT(reports.load(), 0);
         EXPECT_FALSE(dialog.Open);
         EXPECT_EQ(LastHistoryValues(*document, 3)[2], 3.0);
         ClearImageProgressHook();
