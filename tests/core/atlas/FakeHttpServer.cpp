@@ -95,11 +95,12 @@ TFakeHttpServer::TFakeHttpServer() : impl_(std::make_unique<TImpl>())
     s.Get("/away", [this](const httplib::Request&, httplib::Response& res) {
         res.set_redirect("http://127.0.0.2:" + std::to_string(port_) + "/text/moved");
     });
-    s.Get("/answer",
-          [this](const httplib::Request&, httplib::Response& res) { res.set_content(Answer, "text/plain"); });
+    s.Get("/answer", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(Answer.Text(), "text/plain");
+    });
     s.Get("/viz-bin/asu-txt", [this](const httplib::Request& req, httplib::Response& res) {
         LastTarget = req.target;
-        res.set_content(Answer, "text/plain");
+        res.set_content(Answer.Text(), "text/plain");
     });
     port_ = s.bind_to_any_port("127.0.0.1");
     impl_->Thread = std::thread([this] { impl_->Server.listen_after_bind(); });

@@ -6,10 +6,37 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace ov::test {
+
+// A text the test and the server's threads share. What orders them is the
+// request on the loopback socket, which ThreadSanitizer does not see: a lock
+// of its own shows it that order.
+class TSharedText
+{
+public:
+    TSharedText& operator=(std::string text)
+    {
+        const std::lock_guard lock(mutex_);
+        text_ = std::move(text);
+        return *this;
+    }
+    std::string Text() const
+    {
+        const std::lock_guard lock(mutex_);
+        return text_;
+    }
+    bool empty() const { return Text().empty(); }
+    size_t find(const std::string& part) const { return Text().find(part); }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+};
 
 // An HTTP server on 127.0.0.1 (a free port) inside the test process, for
 // the downloads: it answers only on loopback, so no test leaves the machine.
@@ -38,8 +65,8 @@ public:
     std::string Url(const std::string& path) const;
     std::atomic<int32_t> Hits{0};
     // The body of /answer; set between requests only.
-    std::string Answer;
-    std::string LastTarget;
+    TSharedText Answer;
+    TSharedText LastTarget;
 
 private:
     struct TImpl;
