@@ -29,18 +29,6 @@ using namespace ov;
 
 namespace ov::test::tst_camerajourney {
 
-// Lets the camera work until Done, for at most Steps tenths of a second:
-// virtual time for the window's timers, and a moment of real time for the
-// camera's own thread, which exposes and reads out in the background.
-bool WaitForCamera(TProgramFixture& program, const std::function<bool()>& done, int steps = 400)
-{
-    for (int i = 0; i < steps && !done(); ++i) {
-        program.Wait(100);
-        QTest::qWait(5);
-    }
-    return done();
-}
-
 // Replaces the text of the field a click at its left end reached.
 void TypeOver(QWidget& field, const QString& text)
 {
@@ -93,12 +81,12 @@ private slots:
         TypeOver(camera->CBTime, QStringLiteral("1"));
         QCOMPARE(camera->CBTime.Text(), QStringLiteral("1"));
         QCOMPARE(test::ClickWhereShown(camera->ButStart), static_cast<QWidget*>(&camera->ButStart));
-        QVERIFY(WaitForCamera(program, [&] { return program.ActiveImage() != nullptr; }));
+        QVERIFY(program.WaitForDevices([&] { return program.ActiveImage() != nullptr; }));
         TMainChild* frame = program.ActiveImage();
         QCOMPARE(program.Main().MDIChildCount(), 1);
         const TAImage& exposed = *frame->GetDocument()->Image;
         QVERIFY(exposed.Width() > 100 && exposed.Height() > 100);
-        QVERIFY(WaitForCamera(program, [&] { return camera->StatusLab1.Text() == QStringLiteral("OK"); }));
+        QVERIFY(program.WaitForDevices([&] { return camera->StatusLab1.Text() == QStringLiteral("OK"); }));
         // The window shows the sky the simulator made, not a flat picture.
         const QImage shown = test::TProgramFixture::Grab(*frame->ImPanel);
         QVERIFY2(Shades(shown) >= 16, qPrintable(QString::number(Shades(shown))));
@@ -112,11 +100,10 @@ private slots:
         });
         TypeOver(camera->CBTime, QStringLiteral("2100000"));
         QCOMPARE(test::ClickWhereShown(camera->ButStart), static_cast<QWidget*>(&camera->ButStart));
-        QVERIFY(WaitForCamera(program, [&] { return !refusal.isEmpty(); }));
+        QVERIFY(program.WaitForDevices([&] { return !refusal.isEmpty(); }));
         QCOMPARE(refusal, QStringLiteral("Exposure too long. The longest exposure is 1000000 s."));
         // Three seconds on, still the one frame.
-        WaitForCamera(
-            program, [] { return false; }, 30);
+        program.WaitForDevices([] { return false; }, 30);
         QCOMPARE(program.Main().MDIChildCount(), 1);
         QCOMPARE(program.ActiveImage(), frame);
         TypeOver(camera->CBTime, QStringLiteral("1"));
@@ -146,7 +133,7 @@ private slots:
         program.Wait(200);
         QVERIFY(camera->Engine().Sequence.IsActive());
         QCOMPARE(camera->ButStart.Text(), QStringLiteral("STOP"));
-        QVERIFY(WaitForCamera(program, [&] { return !camera->Engine().Sequence.IsActive(); }));
+        QVERIFY(program.WaitForDevices([&] { return !camera->Engine().Sequence.IsActive(); }));
         QCOMPARE(camera->ButStart.Text(), QStringLiteral("START SEQ"));
 
         // Three frames on disk, named after the template and numbered.

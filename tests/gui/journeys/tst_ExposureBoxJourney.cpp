@@ -19,17 +19,6 @@ using namespace ov;
 
 namespace ov::test::tst_exposureboxjourney {
 
-// Lets the camera work until Done, for at most Steps tenths of a second of
-// virtual time (and a moment of real time for the camera's own thread).
-bool WaitForExposureBox(TProgramFixture& program, const std::function<bool()>& done, int steps)
-{
-    for (int i = 0; i < steps && !done(); ++i) {
-        program.Wait(100);
-        QTest::qWait(5);
-    }
-    return done();
-}
-
 // Replaces the text of the box a click at its left end reached.
 void TypeIntoBox(QWidget& field, const QString& text)
 {
@@ -81,12 +70,10 @@ private slots:
                 return int(QMessageBox::Ok);
             });
             QCOMPARE(test::ClickWhereShown(camera->ButStart), static_cast<QWidget*>(&camera->ButStart));
-            QVERIFY(WaitForExposureBox(
-                program, [&] { return !refusal.isEmpty(); }, 50));
+            QVERIFY(program.WaitForDevices([&] { return !refusal.isEmpty(); }, 50));
             QCOMPARE(refusal, "The exposure time \"" + typed + "\" is not a number of seconds (0 or more).");
             // Three seconds on: no frame, and the box still shows what was typed.
-            WaitForExposureBox(
-                program, [] { return false; }, 30);
+            program.WaitForDevices([] { return false; }, 30);
             QCOMPARE(program.Main().MDIChildCount(), 0);
             QCOMPARE(camera->ButStart.Text(), QStringLiteral("START"));
             QCOMPARE(camera->CBTime.Text(), typed);

@@ -72,16 +72,20 @@ void FailOnTimerWarnings(QtMsgType, const QMessageLogContext&, const QString& te
     std::_Exit(1);
 }
 
-// Lets the camera work until Done, for at most Steps tenths of a second:
-// virtual time for the window's timers, a moment of real time for the
-// camera's own thread.
-bool WaitForCamera(TProgramFixture& program, const std::function<bool()>& done, int steps = 400)
+// Plug-in › Camera control: SETUP connects the simulator and START takes a
+// frame, which opens as the active image. The camera window, still open.
+TFormGUIMain* CameraWindowWithAFrame(TProgramFixture& program)
 {
-    for (int i = 0; i < steps && !done(); ++i) {
-        program.Wait(100);
-        QTest::qWait(5);
-    }
-    return done();
+    if (!program.ClickMenu("CameraControl9")) return nullptr;
+    auto* window = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+    if (window == nullptr || !window->isVisible()) return nullptr;
+    TProgramFixture::Activate(*window);
+    if (ClickWhereShown(window->ButSetupCCD) != &window->ButSetupCCD) return nullptr;
+    TProgramFixture::Settle();
+    if (!window->CameraConnected()) return nullptr;
+    if (ClickWhereShown(window->ButStart) != &window->ButStart) return nullptr;
+    if (!program.WaitForDevices([&] { return program.ActiveImage() != nullptr; })) return nullptr;
+    return window;
 }
 
 } // namespace ov::test::tst_keptwindowsatexit
@@ -115,20 +119,13 @@ private slots:
         QPointer<QWidget> macro;
         {
             test::TProgramFixture program;
-            // Plug-in › Camera control: SETUP connects the simulator, START
-            // takes a frame, the window's close button closes it.
-            QVERIFY(program.ClickMenu("CameraControl9"));
-            auto* window = dynamic_cast<TFormGUIMain*>(FormGUIMain());
-            QVERIFY(window != nullptr && window->isVisible());
+            // The camera window with a frame taken; its close button
+            // closes it.
+            TFormGUIMain* window = CameraWindowWithAFrame(program);
+            QVERIFY(window != nullptr);
             camera = window;
-            test::TProgramFixture::Activate(*window);
-            QCOMPARE(test::ClickWhereShown(window->ButSetupCCD), static_cast<QWidget*>(&window->ButSetupCCD));
-            test::TProgramFixture::Settle();
-            QVERIFY(window->CameraConnected());
-            QCOMPARE(test::ClickWhereShown(window->ButStart), static_cast<QWidget*>(&window->ButStart));
-            QVERIFY(WaitForCamera(program, [&] { return program.ActiveImage() != nullptr; }));
             QVERIFY(
-                WaitForCamera(program, [&] { return window->StatusLab1.Text() == QStringLiteral("OK"); }));
+                program.WaitForDevices([&] { return window->StatusLab1.Text() == QStringLiteral("OK"); }));
             QVERIFY(window->close());
             test::TProgramFixture::Settle();
 
@@ -202,16 +199,9 @@ private slots:
         QPointer<QWidget> camera;
         {
             test::TProgramFixture program;
-            QVERIFY(program.ClickMenu("CameraControl9"));
-            auto* window = dynamic_cast<TFormGUIMain*>(FormGUIMain());
-            QVERIFY(window != nullptr && window->isVisible());
+            TFormGUIMain* window = CameraWindowWithAFrame(program);
+            QVERIFY(window != nullptr);
             camera = window;
-            test::TProgramFixture::Activate(*window);
-            QCOMPARE(test::ClickWhereShown(window->ButSetupCCD), static_cast<QWidget*>(&window->ButSetupCCD));
-            test::TProgramFixture::Settle();
-            QVERIFY(window->CameraConnected());
-            QCOMPARE(test::ClickWhereShown(window->ButStart), static_cast<QWidget*>(&window->ButStart));
-            QVERIFY(WaitForCamera(program, [&] { return program.ActiveImage() != nullptr; }));
             QVERIFY(window->isVisible());
             QVERIFY(!program.Ended());
         }

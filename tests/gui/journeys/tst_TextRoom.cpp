@@ -202,17 +202,6 @@ int32_t EmptyBandAtRight(const QWidget& page, int32_t rows = 1)
     return band;
 }
 
-// Virtual time passes, with a breath of real time for the device threads,
-// until Done holds or a minute has gone.
-bool WaitUntil(test::TProgramFixture& program, const std::function<bool()>& done)
-{
-    for (int32_t i = 0; i < 600 && !done(); ++i) {
-        program.Wait(100);
-        QTest::qWait(5);
-    }
-    return done();
-}
-
 // Chooses an item of the popup menu a click on Button shows.
 bool ChooseFromButtonMenu(QWidget& button, vcl::TMenuItem& item)
 {
@@ -688,15 +677,17 @@ private slots:
         QTest::mouseClick(cameraPages, Qt::LeftButton, {},
                           cameraPages->tabRect(camera->PGMain.indexOf(&camera->TSSetup)).center());
         QTest::mouseClick(&camera->ButSetupCCD, Qt::LeftButton);
-        QVERIFY(WaitUntil(program, [&] { return camera->CameraConnected(); }));
+        QVERIFY(program.WaitForDevices([&] { return camera->CameraConnected(); }, 600));
         QTest::mouseClick(&camera->ButWheel, Qt::LeftButton);
         auto* wheel = vcl::FindForm<TFormGUIWheel>();
         QVERIFY(wheel != nullptr && wheel->isVisible());
         QTest::mouseClick(&wheel->ButConnect, Qt::LeftButton);
-        QVERIFY(WaitUntil(program, [&] {
-            return camera->BevelW.isVisible() && !camera->StatusLab2.Text().isEmpty() &&
-                   !camera->StatusLab1.Text().isEmpty();
-        }));
+        QVERIFY(program.WaitForDevices(
+            [&] {
+                return camera->BevelW.isVisible() && !camera->StatusLab2.Text().isEmpty() &&
+                       !camera->StatusLab1.Text().isEmpty();
+            },
+            600));
         const TApart statusBar[] = {
             {"Camera: status / filter letter", &camera->StatusLab1, &camera->BevelW},
             {"Camera: status / statistics", &camera->StatusLab1, &camera->StatusLab2},

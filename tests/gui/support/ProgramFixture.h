@@ -276,6 +276,19 @@ public:
         }
     }
 
+    // Lets the devices work until Done, for at most Steps tenths of a second
+    // of virtual time: virtual time for the windows' timers, and a moment of
+    // real time each step for the devices' own threads, which expose, read
+    // out and move in the background.
+    bool WaitForDevices(const std::function<bool()>& done, int steps = 400)
+    {
+        for (int i = 0; i < steps && !done(); ++i) {
+            Wait(100);
+            QTest::qWait(5);
+        }
+        return done();
+    }
+
     // The events posted so far are handled (deferred work, repaints, frees).
     static void Settle()
     {
