@@ -93,6 +93,26 @@ void TBitmap::ConvertTo24Bit()
     *this = std::move(converted);
 }
 
+void TBitmap::ConvertTo32Bit()
+{
+    if (format_ == TPixelFormat::pf32bit) return;
+    TBitmap converted(width_, height_, TPixelFormat::pf32bit);
+    converted.ColorTable = ColorTable;
+    for (int32_t row = 0; row < height_; ++row) {
+        const uint8_t* src = ScanLine(row);
+        uint32_t* dst = converted.words_.data() + converted.WordOffset(row);
+        for (int32_t x = 0; x < width_; ++x) {
+            if (format_ == TPixelFormat::pf8bit) {
+                dst[x] = ColorTable[src[x]];
+            } else {
+                const uint8_t* pixel = src + 3 * x;
+                dst[x] = uint32_t{pixel[2]} << 16 | uint32_t{pixel[1]} << 8 | pixel[0];
+            }
+        }
+    }
+    *this = std::move(converted);
+}
+
 std::array<uint32_t, 256> TBitmap::GreyColorTable()
 {
     std::array<uint32_t, 256> table{};

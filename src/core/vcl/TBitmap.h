@@ -68,6 +68,10 @@ public:
     // fourth byte, 8-bit pixels take their ColorTable colour. Nothing for a
     // 24-bit bitmap. Raises "Out of memory" as the constructor.
     void ConvertTo24Bit();
+    // Makes the bitmap 32-bit with the same colours (0x00RRGGBB), as the
+    // views draw it: 8-bit pixels take their ColorTable colour. Nothing for a
+    // 32-bit bitmap. Raises "Out of memory" as the constructor.
+    void ConvertTo32Bit();
 
     static std::array<uint32_t, 256> GreyColorTable();
 

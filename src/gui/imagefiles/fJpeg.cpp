@@ -133,6 +133,9 @@ void TFormJpeg::TBJpegChange(bool fromShow, bool fromSlider)
     ShowFileSize(c, static_cast<int64_t>(JpegBytes.size()));
     std::unique_ptr<vcl::TBitmap> decoded = JpegDecodeBitmap(JpegBytes);
     if (decoded) working_ = std::move(decoded);
+    // The panel draws 32-bit pictures only; in 24 bits the preview stayed
+    // the panel's blank.
+    working_->ConvertTo32Bit();
     if (!fromShow) Repaint();
 }
 

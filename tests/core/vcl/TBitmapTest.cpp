@@ -97,6 +97,35 @@ TEST(TBitmap, ThirtyTwoBitConvertsToTwentyFourDroppingTheFourthByte)
     EXPECT_EQ(top[3], 0);
 }
 
+TEST(TBitmap, TwentyFourAndEightBitWidenToTheViewsThirtyTwoBits)
+{
+    TBitmap colour(3, 2, TPixelFormat::pf24bit);
+    uint8_t* bottom = colour.RowFromBottom(0);
+    bottom[6] = 0x33; // blue
+    bottom[7] = 0x22; // green
+    bottom[8] = 0x11; // red
+    colour.ConvertTo32Bit();
+    EXPECT_EQ(colour.PixelFormat(), TPixelFormat::pf32bit);
+    EXPECT_EQ(colour.Width(), 3);
+    EXPECT_EQ(colour.Height(), 2);
+    EXPECT_EQ(colour.Pixels32FromBottom(0)[2], 0x00112233u);
+    EXPECT_EQ(colour.Pixels32FromBottom(0)[0], 0u);
+    EXPECT_EQ(colour.Pixels32FromBottom(1)[2], 0u);
+
+    TBitmap indexed(2, 1, TPixelFormat::pf8bit);
+    indexed.ColorTable[3] = 0x123456u;
+    indexed.RowFromBottom(0)[1] = 3;
+    indexed.ConvertTo32Bit();
+    EXPECT_EQ(indexed.Pixels32FromBottom(0)[0], 0u);
+    EXPECT_EQ(indexed.Pixels32FromBottom(0)[1], 0x123456u);
+
+    // Back and forth keeps the colours; a 32-bit bitmap stays as it is.
+    colour.ConvertTo24Bit();
+    colour.ConvertTo32Bit();
+    colour.ConvertTo32Bit();
+    EXPECT_EQ(colour.Pixels32FromBottom(0)[2], 0x00112233u);
+}
+
 TEST(TBitmap, EightBitConvertsThroughItsColourTable)
 {
     TBitmap bitmap(2, 2, TPixelFormat::pf8bit);

@@ -7,10 +7,12 @@
 #include "imagefiles/fJpeg.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/SystemColors.h"
+#include "vcl/TPaintBox.h"
 #include "vcl/TBitmap.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -155,6 +157,30 @@ private slots:
                 form_->FormMouseWheel({}, -120, false, handled);
                 QVERIFY(!form_->Comparing());
                 QVERIFY(form_->PreviewBitmap() != &picture);
+            },
+            form_->ButCancel);
+    }
+
+    // The panel shows the picture as the JPEG gives it back: a flat colour
+    // larger than the panel fills it with that colour, not the blank the
+    // panel had.
+    void thePreviewShowsTheCompressedPicture()
+    {
+        TBitmap picture(1600, 1200, TPixelFormat::pf32bit);
+        for (int32_t y = 0; y < picture.Height(); ++y)
+            std::fill_n(picture.Pixels32FromBottom(y), picture.Width(), 0x3060C0u);
+        form_->SetBitmap(&picture);
+        Show(
+            [&] {
+                for (const bool comparing : {false, true}) {
+                    QCOMPARE(form_->Comparing(), comparing);
+                    const QImage shot = form_->ImPanel->PBox->grab().toImage();
+                    const QColor shown = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+                    QVERIFY2(std::abs(shown.red() - 0x30) <= 8 && std::abs(shown.green() - 0x60) <= 8 &&
+                                 std::abs(shown.blue() - 0xC0) <= 8,
+                             qPrintable(shown.name()));
+                    form_->ButCompare.Click();
+                }
             },
             form_->ButCancel);
     }
