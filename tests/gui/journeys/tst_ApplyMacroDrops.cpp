@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/ListDragSupport.h"
 #include "gui/support/ProgramFixture.h"
 
 #include "app/filters/fAppMacro.h"
@@ -6,25 +7,18 @@
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
-#include <QFile>
 #include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
 #include <QtTest>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 using namespace ov;
 
 namespace {
-
-void MakeDroppableFile(const std::string& path)
-{
-    QFile file(QString::fromStdString(path));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x");
-}
 
 // Files let go over a list from a file manager arrive where the user let
 // them go: at the list's viewport, in the viewport's own coordinates, as
@@ -49,20 +43,13 @@ bool DropOnList(QAbstractScrollArea& list, const std::vector<std::string>& paths
 
 // Presses on the row of List that shows Text and moves away with the button
 // held, as a user starts to drag it; the drag the list started, or null.
-// (The offscreen platform ends every drag at once, before any drop; the
-// drag object lives on until the event loop frees it.)
+// (The offscreen platform ends every drag at once, before any drop.)
 QDrag* StartDragOfRow(QListWidget& list, const QString& text)
 {
-    const QList<QListWidgetItem*> items = list.findItems(text, Qt::MatchExactly);
-    if (items.isEmpty()) return nullptr;
-    const QPoint at = list.visualItemRect(items.front()).center();
-    QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    const int step = QApplication::startDragDistance() + 4;
-    QTest::mouseMove(list.viewport(), at + QPoint(step, 0));
-    QTest::mouseMove(list.viewport(), at + QPoint(2 * step, 0));
-    QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(2 * step, 0));
-    const QList<QDrag*> drags = list.findChildren<QDrag*>(Qt::FindDirectChildrenOnly);
-    return drags.isEmpty() ? nullptr : drags.back();
+    const std::optional<QPoint> at = test::PressAndDragRow(list, text);
+    if (!at) return nullptr;
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, *at);
+    return test::DragUnderWay(list);
 }
 
 // Macro › Apply Macro: files and a folder dropped on the image list from a
@@ -83,7 +70,7 @@ private slots:
         for (const std::string& file :
              {input + "/m42_001.fit", input + "/night/m42_002.fit", dropped + "/a.fit", dropped + "/b.fit",
               dropped + "/more/c.fit", dropped + "/more/d.fit"})
-            MakeDroppableFile(file);
+            test::MakeSmallFile(file);
 
         struct TDropCase
         {

@@ -5,13 +5,13 @@
 
 #include "gui/support/GuiTestMain.h"
 
+#include "gui/support/ListDragSupport.h"
 #include "gui/support/ProgramFixture.h"
 
 #include "app/filters/fAppMacro.h"
 
 #include <QDir>
 #include <QDrag>
-#include <QFile>
 #include <QListWidget>
 #include <QTimer>
 #include <QtTest>
@@ -23,13 +23,6 @@ using namespace ov;
 
 namespace ov::test::tst_applymacrofolderdrag {
 
-void MakeFile(const std::string& path)
-{
-    QFile file(QString::fromStdString(path));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x");
-}
-
 // Entries one a line, so a failure shows them.
 QString Lines(const std::vector<std::string>& entries)
 {
@@ -39,20 +32,11 @@ QString Lines(const std::vector<std::string>& entries)
     return lines.join('\n');
 }
 
-// The drag Source has under way, or null.
-QDrag* DragOf(QObject& source)
-{
-    const QList<QDrag*> drags = source.findChildren<QDrag*>(Qt::FindDirectChildrenOnly);
-    return drags.isEmpty() ? nullptr : drags.back();
-}
-
 // Drags the row of From that shows Text onto the middle of Onto as a user
 // does: press, move off the row, and once the drag is under way carry the
 // mouse over Onto and let go there. Whether the drag reached Onto.
 bool DragRowOnto(QListWidget& from, const QString& text, QAbstractScrollArea& onto)
 {
-    const QList<QListWidgetItem*> items = from.findItems(text, Qt::MatchExactly);
-    if (items.isEmpty()) return false;
     QWidget* target = onto.viewport();
     const QPoint over = target->rect().center();
     bool reached = false;
@@ -61,7 +45,7 @@ bool DragRowOnto(QListWidget& from, const QString& text, QAbstractScrollArea& on
     QTimer carry;
     carry.setInterval(20);
     QObject::connect(&carry, &QTimer::timeout, &from, [&] {
-        QDrag* drag = DragOf(from);
+        QDrag* drag = test::DragUnderWay(from);
         if (drag == nullptr) return;
         carry.stop();
         QTest::mouseMove(target, over - QPoint(4, 4));
@@ -70,13 +54,9 @@ bool DragRowOnto(QListWidget& from, const QString& text, QAbstractScrollArea& on
         QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, over);
     });
     carry.start();
-    const QPoint at = from.visualItemRect(items.front()).center();
-    QTest::mousePress(from.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    const int step = QApplication::startDragDistance() + 4;
-    QTest::mouseMove(from.viewport(), at + QPoint(step, 0));
-    QTest::mouseMove(from.viewport(), at + QPoint(2 * step, 0));
+    const bool pressed = test::PressAndDragRow(from, text).has_value();
     carry.stop();
-    return reached;
+    return pressed && reached;
 }
 
 } // namespace ov::test::tst_applymacrofolderdrag
@@ -98,7 +78,7 @@ private slots:
         QVERIFY(QDir().mkpath(QString::fromStdString(night + "/calibration")));
         for (const std::string& file : {night + "/m42_002.fits", night + "/m42_001.fits",
                                         night + "/notes.txt", night + "/calibration/dark.fits"})
-            MakeFile(file);
+            test::MakeSmallFile(file);
 
         bool answered = false;
         program.AnswerForms([&](vcl::TForm& form) {
