@@ -103,7 +103,7 @@ private slots:
         QVERIFY(program.WaitForDevices([&] { return !refusal.isEmpty(); }));
         QCOMPARE(refusal, QStringLiteral("Exposure too long. The longest exposure is 1000000 s."));
         // Three seconds on, still the one frame.
-        program.WaitForDevices([] { return false; }, 30);
+        program.LetDevicesWork(30);
         QCOMPARE(program.Main().MDIChildCount(), 1);
         QCOMPARE(program.ActiveImage(), frame);
         TypeOver(camera->CBTime, QStringLiteral("1"));

@@ -73,7 +73,7 @@ private slots:
             QVERIFY(program.WaitForDevices([&] { return !refusal.isEmpty(); }, 50));
             QCOMPARE(refusal, "The exposure time \"" + typed + "\" is not a number of seconds (0 or more).");
             // Three seconds on: no frame, and the box still shows what was typed.
-            program.WaitForDevices([] { return false; }, 30);
+            program.LetDevicesWork(30);
             QCOMPARE(program.Main().MDIChildCount(), 0);
             QCOMPARE(camera->ButStart.Text(), QStringLiteral("START"));
             QCOMPARE(camera->CBTime.Text(), typed);

@@ -62,6 +62,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -276,16 +277,24 @@ public:
         }
     }
 
-    // Lets the devices work until Done, for at most Steps tenths of a second
-    // of virtual time: virtual time for the windows' timers, and a moment of
-    // real time each step for the devices' own threads, which expose, read
-    // out and move in the background.
+    // Lets Steps tenths of a second of virtual time pass: virtual time for
+    // the windows' timers, and a moment of real time each step for the
+    // devices' own threads, which expose, read out and move in the background.
+    void LetDevicesWork(int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            DeviceStep();
+    }
+
+    // Lets the devices work until Done, for at least Steps tenths of a second
+    // of virtual time and, since the devices' threads run in real time that a
+    // busy machine hands out slowly, at least half a minute of real time.
     bool WaitForDevices(const std::function<bool()>& done, int steps = 400)
     {
-        for (int i = 0; i < steps && !done(); ++i) {
-            Wait(100);
-            QTest::qWait(5);
-        }
+        QElapsedTimer real;
+        real.start();
+        for (int i = 0; !done() && (i < steps || real.elapsed() < 30000); ++i)
+            DeviceStep();
         return done();
     }
 
@@ -353,6 +362,12 @@ public:
     }
 
 private:
+    // A tenth of a second of virtual time, and a moment of real time.
+    void DeviceStep()
+    {
+        Wait(100);
+        QTest::qWait(5);
+    }
     int Answer(QDialog& dialog)
     {
         if (answers_.empty()) {
