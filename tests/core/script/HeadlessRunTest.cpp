@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
+#include <streambuf>
 #include <thread>
 
 namespace ov::test {
@@ -156,24 +158,58 @@ TEST(HeadlessRun, TheShutdownSwitchLetsTheScriptSwitchOff)
     EXPECT_FALSE(platform::GetShutdownPermitted());
 }
 
+// Output the test reads from its own thread while the run writes it.
+class TSharedOutput final : public std::streambuf
+{
+public:
+    std::string Text() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+
+protected:
+    int overflow(int c) override
+    {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        xsputn(&ch, 1);
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text_.append(s, static_cast<size_t>(n));
+        return n;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+};
+
 TEST(HeadlessRun, StopEndsAWaitingScript)
 {
     platform::test::TTempFolder folder;
     const std::string script = folder.Write("w.bas", "print 1\nwait(1000)\nprint 2\n");
     std::vector<std::string> parameters = {"-script", script};
     std::istringstream in;
-    std::ostringstream out, err;
+    TSharedOutput printed;
+    std::ostream out(&printed);
+    std::ostringstream err;
     std::atomic<bool> stop{false};
-    // The stop comes once the run has long printed its first line and waits,
-    // however slowly a busy machine starts it.
-    std::thread stopper([&stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The stop comes once the run has printed its first line, on its way
+    // into the wait of 1000 s, however slowly a busy machine starts it.
+    std::thread stopper([&stop, &printed] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (printed.Text().empty() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         stop.store(true);
     });
     const int code = HeadlessMain(TRunSwitches{}, parameters, in, out, err, stop);
     stopper.join();
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(out.str(), "1\n");
+    EXPECT_EQ(printed.Text(), "1\n");
     EXPECT_NE(err.str().find("Script stopped"), std::string::npos);
 }
 
