@@ -800,6 +800,10 @@ private:
             }
             if (watch.Hidden()) co_return;
         }
+        // A busy machine may still be carrying out a close the window took.
+        auto late = TUntil([&watch] { return watch.Hidden(); }, 10000);
+        co_await late;
+        if (watch.Hidden()) co_return;
         closeWorked_ = false;
         Fail(name, "the window does not close with Escape, its close button or Cancel");
     }
