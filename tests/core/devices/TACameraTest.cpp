@@ -707,7 +707,9 @@ TEST_F(CameraObject, LastSecondIsWatchedUntilTheDriverEnds)
     camera.Dispatch();
     const auto took = std::chrono::steady_clock::now() - before;
     EXPECT_GE(took, std::chrono::milliseconds(900));
-    EXPECT_LT(took, std::chrono::milliseconds(3000));
+    // Against a driver that never ends: ten times the watch's second, so a
+    // busy machine cannot reach it.
+    EXPECT_LT(took, std::chrono::milliseconds(10000));
     EXPECT_EQ(camera.ExposureState(), TACamera::ExpExposing);
     camera.ExtCommand(92, 0);
     camera.RunQueueInline();

@@ -200,7 +200,7 @@ private slots:
         form.ButDisconnect.Click();
     }
 
-    // A dome that takes 2 s to tell its azimuth leaves the window answering:
+    // A dome that takes 4 s to tell its azimuth leaves the window answering:
     // the timer's read returns at once, timers go on while it hangs, the
     // state shows when it comes, and the reads meanwhile ask nothing more.
     void aSilentAscomDomeLeavesTheWindowAnswering()
@@ -222,7 +222,7 @@ private slots:
         QTRY_COMPARE(form.LabAzimuth.Text(), QStringLiteral("+123.5\u00b0"));
         QCOMPARE(form.LabShutter.Text(), QStringLiteral("Open"));
 
-        server.StallMs = 2000;
+        server.StallMs = 4000;
         server.SetValue("Azimuth", "200");
         server.SetFault("Azimuth", test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();

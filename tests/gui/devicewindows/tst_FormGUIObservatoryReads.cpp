@@ -143,7 +143,7 @@ private slots:
         QVERIFY(FormGUICover() == nullptr);
     }
 
-    // The device answers the window's reading only after 2 s: the timer's
+    // The device answers the window's reading only after 4 s: the timer's
     // turn returns at once, the event loop never stands still, the answer
     // shows when it comes, and the turns meanwhile ask nothing more.
     void aReadingThatHangsHoldsNoWindow_data()
@@ -201,7 +201,7 @@ private slots:
         vcl::AdvanceTimers(1500);
         QTRY_COMPARE_WITH_TIMEOUT(Shown(device).Text(), firstText, 5000);
 
-        server.StallMs = 2000;
+        server.StallMs = 4000;
         server.SetValue(member.toStdString(), second.toStdString());
         server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
@@ -299,13 +299,13 @@ private slots:
         QCOMPARE(Puts(server, member), 1);
     }
 
-    // A panel that answers its states only after 2 s: the connect returns at
+    // A panel that answers its states only after 4 s: the connect returns at
     // once, and the controls the states allow work once they came.
     void aPanelThatTellsItsStatesLateHoldsNoWindow()
     {
         InstallDevicePollDelivery();
         test::TFakeAlpacaServer server;
-        server.StallMs = 2000;
+        server.StallMs = 4000;
         server.SetFault("CalibratorState", test::TFakeAlpacaServer::TFault::Stall);
         const TCoverCommand target = ConnectCover(server, "open");
         const auto connected = std::chrono::steady_clock::now();
