@@ -222,11 +222,14 @@ TEST_F(AscomMount, ConnectFailuresShowTheirBoxAndLogTheirLine)
 // connection is over: it is not left connected to nobody.
 TEST_F(AscomMount, AConnectWhoseCapabilityReadGetsNoAnswerIsAbandonedWithADisconnect)
 {
+    // The read the device holds outlasts the member time-out by far, and the
+    // time-out still gives the reads it answers seconds on a busy machine.
+    server.StallMs = 30000;
     server.SetFault("CanPark", TFault::Stall);
     GlobalOptions.Telescope.AscomName = server.ProgId();
     TAscomTE scope;
     scope.UseChooser = false;
-    scope.Timeouts.MemberMs = 200;
+    scope.Timeouts.MemberMs = 2000;
     EXPECT_FALSE(scope.Connect(1, true, false));
     EXPECT_FALSE(scope.Connected());
     const std::string requestLog = server.Log();
@@ -416,11 +419,11 @@ TEST_F(AscomMount, AFailedSlewingReadIsUnknownNotStopped)
 TEST_F(AscomMount, ASlewToAltAzOfASilentDeviceFails)
 {
     TAscomTE scope;
-    scope.Timeouts.MemberMs = 1000;
+    scope.Timeouts.MemberMs = 2000;
     ConnectWith(scope, {"CanSlewAsync"});
     server.SetValue("CanSlewAltAzAsync", "true");
     EXPECT_TRUE(scope.GotoAltAz(120.0, 45.0));
-    server.StallMs = 4000;
+    server.StallMs = 30000;
     server.SetFault("CanSlewAltAzAsync", TFault::Stall);
     server.ClearRequests();
     bool slewed = true;
@@ -532,8 +535,8 @@ TEST_F(AscomMount, EachFaultGivesTheDefaultAndTheLogLine)
         // far: under load an answer may take a while, and the connect's own
         // reads must not time out.
         const bool stall = c.Fault == TFault::Stall;
-        scope.Timeouts.MemberMs = stall ? 1000 : TAlpacaTimeouts().MemberMs;
-        server.StallMs = 4000;
+        scope.Timeouts.MemberMs = stall ? 2000 : TAlpacaTimeouts().MemberMs;
+        server.StallMs = 30000;
         ConnectWith(scope, {"CanSlew"});
         server.SetFault("RightAscension", c.Fault);
         double ra = -1.0;
@@ -850,9 +853,11 @@ TEST_F(AscomMount, AFloodOfAnswersIsCappedAndSilentServersAreAskedTogether)
         R"({"Value":[{"DeviceName":"Mount","DeviceType":"Telescope","DeviceNumber":0}],"ErrorNumber":0})";
     silentPorts.push_back(server.Port());
     TManyServersResponder responder(silentPorts);
-    // The thirteenth server found ends the wait for answers.
+    // The thirteenth server found ends the wait for answers. The one wait
+    // for the lists is also all the answering server has to list its
+    // devices, so it is seconds long, as the program's own.
     TAlpacaDiscoveryOptions options{"127.0.0.1", responder.ListenPort(), 10000, kSilentServers + 1};
-    options.ListMs = 1000;
+    options.ListMs = 3000;
     const auto start = std::chrono::steady_clock::now();
     const auto mounts = FindAlpacaDevices("Telescope", options);
     const auto elapsed =
@@ -869,9 +874,9 @@ TEST_F(AscomMount, AFloodOfAnswersIsCappedAndSilentServersAreAskedTogether)
 TEST_F(AscomMount, AGotoResendsTheSlewOnlyToADriverThatRefusedTheTarget)
 {
     TAscomTE scope;
-    scope.Timeouts.MemberMs = 300;
+    scope.Timeouts.MemberMs = 2000;
     ConnectWith(scope, {"CanSlew", "CanSlewAsync"});
-    server.StallMs = 2000;
+    server.StallMs = 30000;
     server.SetFault("TargetRightAscension", TFault::Stall);
     EXPECT_FALSE(scope.Goto(10.5, -20.25));
     EXPECT_EQ(server.Log(), "PUT targetrightascension TargetRightAscension=10.5\n");

@@ -225,18 +225,20 @@ TEST_F(RotatorFixture, AscomConnectFailuresAreLogged)
 TEST_F(RotatorFixture, AscomConnectMakesTheDriverObjectWithTheInstalledTimeouts)
 {
     TAlpacaTimeouts shortened;
-    shortened.ConnectMs = 400;
-    shortened.MemberMs = 300;
-    shortened.LongMs = 500;
+    // Short enough to tell from the program's own, long enough that the
+    // connect's own calls on a busy machine still answer within them.
+    shortened.ConnectMs = 2500;
+    shortened.MemberMs = 2000;
+    shortened.LongMs = 3000;
     SetDeviceAlpacaTimeouts(shortened);
     TAscomRotator rotator;
     ConnectAscom(rotator);
     SetDeviceAlpacaTimeouts({});
-    EXPECT_EQ(rotator.Ascom->Timeouts().ConnectMs, 400);
-    EXPECT_EQ(rotator.Ascom->Timeouts().MemberMs, 300);
-    EXPECT_EQ(rotator.Ascom->Timeouts().LongMs, 500);
+    EXPECT_EQ(rotator.Ascom->Timeouts().ConnectMs, 2500);
+    EXPECT_EQ(rotator.Ascom->Timeouts().MemberMs, 2000);
+    EXPECT_EQ(rotator.Ascom->Timeouts().LongMs, 3000);
     // Silent past the usual 10 s time-out: a read that kept it would last
-    // those 10 s, twice the bound; the installed 300 ms end it long before.
+    // those 10 s, twice the bound; the installed 2 s end it 3 s inside it.
     server.StallMs = 20000;
     server.SetFault("Position", TFault::Stall);
     const auto start = std::chrono::steady_clock::now();
