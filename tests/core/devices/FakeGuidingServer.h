@@ -73,8 +73,14 @@ public:
         std::lock_guard lock(mutex_);
         outgoing_.push_back(bytes);
     }
-    // Closes the client's connection.
-    void DropClient() { drop_ = true; }
+    // Closes the client's connection; returns once the server thread has
+    // closed it (at most 5 s), so the client's next read finds the end.
+    void DropClient()
+    {
+        std::unique_lock lock(mutex_);
+        drop_ = true;
+        turned_.wait_for(lock, std::chrono::seconds(5), [this] { return !drop_; });
+    }
 
     // The request lines read so far, without their CR LF.
     std::vector<std::string> Requests()
@@ -92,7 +98,7 @@ public:
     void Flush()
     {
         std::unique_lock lock(mutex_);
-        flushed_.wait_for(lock, std::chrono::seconds(5), [this] { return outgoing_.empty() || client_ < 0; });
+        turned_.wait_for(lock, std::chrono::seconds(5), [this] { return outgoing_.empty() || client_ < 0; });
     }
     int32_t Accepted() const { return accepted_.load(); }
 
@@ -101,9 +107,11 @@ private:
     {
         std::string pending;
         while (!stop_) {
-            if (drop_.exchange(false) && client_ >= 0) {
-                ::close(client_);
+            if (drop_) {
+                if (client_ >= 0) ::close(client_);
                 client_ = -1;
+                std::lock_guard lock(mutex_);
+                drop_ = false;
             }
             pollfd fds[2] = {{listen_, POLLIN, 0}, {client_.load(), POLLIN, 0}};
             ::poll(fds, client_ >= 0 ? 2 : 1, 5);
@@ -145,7 +153,7 @@ private:
                 ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
                 outgoing_.pop_front();
             }
-            flushed_.notify_all();
+            turned_.notify_all();
         }
     }
 
@@ -155,10 +163,12 @@ private:
     bool listening_ = false;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    // Asked by DropClient, cleared under the mutex once the client is closed.
     std::atomic<bool> drop_{false};
     std::atomic<int32_t> accepted_{0};
     std::mutex mutex_;
-    std::condition_variable flushed_;
+    // Told at the end of every turn of the server loop.
+    std::condition_variable turned_;
     THandler handler_;
     std::vector<std::string> greeting_ = {
         R"({"Event":"Version","Timestamp":1.5,"Host":"localhost","Inst":1,"PHDVersion":"2.6","MsgVersion":1})",

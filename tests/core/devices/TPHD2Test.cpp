@@ -299,7 +299,6 @@ TEST_F(PHD2Client, ADroppedConnectionEndsTheWait)
 {
     ASSERT_TRUE(phd.Dither(-1, -1, -1, -1));
     server.DropClient();
-    usleep(50000);
     clock.AdvanceMs(400);
     phd.SettleDone();
     EXPECT_FALSE(phd.Connected());
