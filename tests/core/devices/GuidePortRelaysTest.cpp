@@ -149,7 +149,11 @@ TEST_F(GuidePort, AWaitedRelayThatHangsGivesUpAfterTenSeconds)
     ConnectFake(camera, "d64_hang.so");
     camera.SetThreaded(true);
     // The worker is inside the relay call before the clock turns virtual.
-    camera.TelescopeRelay(13, 400, false);
+    // The relay holds it 3 s of real time, which the disconnect at the end
+    // waits out: the wait below must give up in virtual time long before,
+    // even on a busy machine, and a wait that never gave up would see the
+    // relay end and the connect succeed.
+    camera.TelescopeRelay(13, 3000, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     platform::TManualClock clock(5000);
     platform::SetClock(&clock);
