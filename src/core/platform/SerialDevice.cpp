@@ -85,6 +85,11 @@ bool TRecordingSerialLines::ModemStatus(int, uint32_t& status)
     return true;
 }
 
+void TRecordingSerialLines::Wrote(int, size_t count)
+{
+    Written += count;
+}
+
 void SetSerialLines(ISerialLines* lines)
 {
     InstalledLines() = lines;
@@ -144,6 +149,7 @@ bool SerialDevice::Write(const void* data, size_t count)
         const ssize_t n = write(fd_, bytes + done, count - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
+            SerialLines().Wrote(fd_, static_cast<size_t>(n));
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,10 @@ public:
     virtual bool SetRts(int fd, bool on) = 0;
     // The TIOCM_ bits of the modem status; false when it cannot be read.
     virtual bool ModemStatus(int fd, uint32_t& status) = 0;
+    // Told of every Count bytes the driver of Fd took from a write. The real
+    // lines have no use for it; a test's device learns from it how much to
+    // wait for on its side of the line.
+    virtual void Wrote(int /*fd*/, size_t /*count*/) {}
 };
 
 // What a recording fake saw, on the installed clock's timeline.
@@ -35,8 +40,12 @@ public:
     bool SetDtr(int fd, bool on) override;
     bool SetRts(int fd, bool on) override;
     bool ModemStatus(int fd, uint32_t& status) override;
+    void Wrote(int fd, size_t count) override;
 
     std::vector<TSerialLineEvent> Events;
+    // The bytes every serial device wrote while these lines were installed;
+    // atomic, as a device's own thread may write while the test reads it.
+    std::atomic<size_t> Written{0};
     bool Dtr = false;
     bool Rts = false;
 };

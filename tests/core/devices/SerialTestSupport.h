@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -86,22 +87,35 @@ public:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 
+    // Tells how many bytes the port has written so far in all (the
+    // recording lines count them), so that Collect waits for exactly those;
+    // without it Collect takes what arrives until the line is quiet a while.
+    void CountWritesBy(std::function<size_t()> written) { written_ = std::move(written); }
+
     // Takes in what the port wrote, stamped At, and answers what it asks.
     void Collect(uint32_t at)
     {
-        char buffer[512];
-        for (;;) {
-            pollfd p{master_, POLLIN, 0};
-            // The pty hands written bytes over asynchronously: wait until
-            // the line has been quiet a little.
-            if (poll(&p, 1, 15) <= 0 || !(p.revents & POLLIN)) break;
-            const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            received_.append(buffer, static_cast<size_t>(n));
-            if (!writes_.empty() && writes_.back().Ms == at)
-                writes_.back().Bytes.append(buffer, static_cast<size_t>(n));
-            else
-                writes_.push_back({at, std::string(buffer, static_cast<size_t>(n))});
+        if (written_) {
+            // The pty hands written bytes over asynchronously, later still
+            // on a busy machine: wait for every byte the port wrote.
+            const size_t expected = written_();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (received_.size() < expected) {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+                if (left.count() <= 0) {
+                    ADD_FAILURE() << "the port wrote " << expected << " bytes, " << received_.size()
+                                  << " reached the device";
+                    break;
+                }
+                Take(at, static_cast<int>(left.count()));
+            }
+            while (Take(at, 0)) {
+            }
+        } else {
+            // Without the count: until the line has been quiet a little.
+            while (Take(at, 15)) {
+            }
         }
         while (!rules_.empty()) {
             const size_t found = received_.find(rules_.front().Request, answeredUpTo_);
@@ -138,6 +152,23 @@ public:
     }
 
 private:
+    // One read of what the port wrote, waiting at most WaitMs for it; false
+    // when nothing came.
+    bool Take(uint32_t at, int waitMs)
+    {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN)) return false;
+        char buffer[512];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        received_.append(buffer, static_cast<size_t>(n));
+        if (!writes_.empty() && writes_.back().Ms == at)
+            writes_.back().Bytes.append(buffer, static_cast<size_t>(n));
+        else
+            writes_.push_back({at, std::string(buffer, static_cast<size_t>(n))});
+        return true;
+    }
+
     struct TRule
     {
         std::string Request;
@@ -151,6 +182,7 @@ private:
     std::deque<TRule> rules_;
     std::vector<std::pair<uint32_t, std::string>> due_;
     std::vector<TWrite> writes_;
+    std::function<size_t()> written_;
 };
 
 // Virtual time for code that talks to a TPtyDevice: a sleep first hands the
@@ -188,9 +220,11 @@ protected:
         SerialPortResolver() = [this](int32_t number) { return number == 3 ? device.Path() : std::string(); };
         platform::SetClock(&clock);
         platform::SetSerialLines(&lines);
+        device.CountWritesBy([this] { return lines.Written.load(); });
     }
     void TearDown() override
     {
+        device.CountWritesBy(nullptr);
         platform::SetSerialLines(nullptr);
         platform::SetClock(nullptr);
         SerialPortResolver() = nullptr;
