@@ -38,11 +38,13 @@ protected:
         }
         GlobalOptions.ConfigFolderCache = config.Path() + "/";
         platform::SetSerialLines(&lines);
+        device.CountWritesBy([this] { return lines.Written.load(); });
         SetScriptBuiltins(nullptr);
     }
     void TearDown() override
     {
         FreeScriptSerialPort();
+        device.CountWritesBy(nullptr);
         platform::SetSerialLines(nullptr);
         ResetGlobalOptions();
     }
