@@ -286,9 +286,10 @@ public:
             DeviceStep();
     }
 
-    // Lets the devices work until Done, for at least Steps tenths of a second
-    // of virtual time and, since the devices' threads run in real time that a
-    // busy machine hands out slowly, at least half a minute of real time.
+    // Lets the devices work until Done, giving up only once both Steps tenths
+    // of a second of virtual time and half a minute of real time have passed:
+    // the devices' threads run in real time, which a busy machine hands out
+    // slowly.
     bool WaitForDevices(const std::function<bool()>& done, int steps = 400)
     {
         QElapsedTimer real;
@@ -368,6 +369,7 @@ private:
         Wait(100);
         QTest::qWait(5);
     }
+
     int Answer(QDialog& dialog)
     {
         if (answers_.empty()) {
