@@ -107,7 +107,10 @@ void TDeepProvider::QueryDeepSkyTable(const TObjectField& f, double magFaint, TR
     int32_t raCode = 0, decCode = 0, filterMag = 0;
     const std::span<const TDeepSkyRecord> records = DeepSkyRecords();
     for (int32_t i = 0; i < static_cast<int32_t>(records.size()) && !writer.Full(); ++i) {
-        if (!codes.Contains(records[static_cast<size_t>(i)].Dec)) continue;
+        const TDeepSkyRecord& r = records[static_cast<size_t>(i)];
+        // A duplicate entry stands at the place of the object it repeats: as
+        // with the OpenNGC file, only that object is drawn.
+        if (!codes.Contains(r.Dec) || r.MagKind >> 4 == kSkyKindDuplicate) continue;
         DeepSkyPosition(i, raCode, decCode, filterMag);
         if ((raCode != 0 || decCode != 0) && filterMag <= magLimit && f.InsideRA(raCode * 1e-6)) {
             writer.Write(i);
@@ -215,7 +218,7 @@ void TDeepProvider::QuerySharpless(const TObjectField& f, double magFaint, TRefW
     }
 }
 
-void TDeepProvider::QueryPK(const TObjectField& f, double magFaint, TRefWriter& writer) const
+void TDeepProvider::QueryPK(const TObjectField& f, double magFaint, TRefWriter& writer)
 {
     const std::span<const TNebulaRecord> records = PKRecords();
     const TUnitRange codes = f.DecCodes(600.0, 90.0);
@@ -223,10 +226,9 @@ void TDeepProvider::QueryPK(const TObjectField& f, double magFaint, TRefWriter& 
     for (size_t i = 0; i < records.size() && !writer.Full(); ++i) {
         const TNebulaRecord& r = records[i];
         if (!codes.Contains(r.Dec)) continue;
-        // A planetary nebula listed by NGC or IC (NGC 7027 is PK 084-03.1)
-        // is not listed again.
-        if ((!markedOnly || (r.Flags & kNebulaMarkBit)) && r.Hidden == 0 && f.InsideRA(r.RA / 600.0) &&
-            !listed_.Near(r.RA / 600.0, r.Dec / 600.0 - 90.0))
+        // A planetary nebula that NGC or IC lists (NGC 7027 is PK 084-03.1)
+        // is a hidden record of the table.
+        if ((!markedOnly || (r.Flags & kNebulaMarkBit)) && r.Hidden == 0 && f.InsideRA(r.RA / 600.0))
             writer.Write(kDeepItemPK + static_cast<int32_t>(i));
     }
 }

@@ -24,8 +24,9 @@ public:
     // Loads the program's NGC/IC table.
     bool Open() override;
     bool Close() override;
-    // The lists in the order above, each object once (a UGC, PGC or PK
-    // record at the place of an object listed before is left out); NGC and IC at
+    // The lists in the order above, each object once (a UGC or PGC record
+    // at the place of an object listed before is left out; a PK nebula that
+    // NGC or IC lists is a hidden record); NGC and IC at
     // most 3 magnitudes fainter than Trunc(MagFaint). StatusText tells, once after each Open, of
     // OpenNGC lines that could not be read, and of a table that is no
     // catalogue at every query.
@@ -40,7 +41,7 @@ private:
     void QueryUgc(const TObjectField& f, double magFaint, TRefWriter& writer);
     void QueryPGC(const TObjectField& f, double magFaint, TRefWriter& writer);
     static void QuerySharpless(const TObjectField& f, double magFaint, TRefWriter& writer);
-    void QueryPK(const TObjectField& f, double magFaint, TRefWriter& writer) const;
+    static void QueryPK(const TObjectField& f, double magFaint, TRefWriter& writer);
 
     static bool GetDeepSkyTableItem(int32_t index, TSkyItem& item);
     static bool GetOpenNGCItem(int32_t index, TSkyItem& item);
@@ -50,7 +51,7 @@ private:
     static bool GetPKItem(int32_t index, TSkyItem& item);
 
     // The objects the running query listed, so that one listed by NGC or IC
-    // is not listed again from UGC, PGC or PK, nor a UGC galaxy from PGC.
+    // is not listed again from UGC or PGC, nor a UGC galaxy from PGC.
     TSameObjectFilter listed_;
     // The skipped OpenNGC lines were told since the last Open.
     bool skippedTold_ = false;

@@ -13,6 +13,9 @@
 #include "atlas/TableFiles.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -125,8 +128,8 @@ TEST_F(TShippedCatalogsTest, ADeepSkyQueryListsEachObjectOnce)
 }
 
 // So is a planetary nebula that NGC lists and the PK catalogue too (shown
-// from a faint limit of 11): one outline and one label. A PK nebula with no
-// NGC number stays.
+// from a faint limit of 11): one outline and one label, the shipped PK table
+// holding it as a hidden record. A PK nebula with no NGC number stays.
 TEST_F(TShippedCatalogsTest, APlanetaryNebulaOfNGCIsNotListedAgainFromPK)
 {
     GlobalOptions.Atlas.ShowCatPK = true;
@@ -158,58 +161,106 @@ TEST_F(TShippedCatalogsTest, APlanetaryNebulaOfNGCIsNotListedAgainFromPK)
         };
         EXPECT_EQ(listed(c.NGC), 1);
         EXPECT_EQ(listed(c.PK), 0);
+        const int32_t pk = FindPKNebula(c.PK);
+        ASSERT_GT(pk, 0);
+        EXPECT_NE(PKRecords()[static_cast<size_t>(pk - 1)].Hidden, 0);
         if (c.PKAlone != nullptr) {
             EXPECT_EQ(listed(c.PKAlone), 1);
         }
     }
 }
 
-// The shipped NGC/IC table is made from the OpenNGC catalogue: an object
-// comes out of it with the outline, angle, kind and magnitude that the
-// OpenNGC file (these are its rows for the objects) gives through the
-// program's own reader, so the chart draws it alike whichever table the
-// options choose. The table keeps angles in steps of 2 degrees.
-TEST_F(TShippedCatalogsTest, TheTableDrawsAnObjectAsTheOpenNGCFileDoes)
+// The shipped NGC/IC table is made from the OpenNGC lines that kstars-data
+// keeps (tests/data/catalogs/openngc_kstars.csv holds them, the columns the
+// reader takes): every record is what the program's own OpenNGC reader makes
+// of its object's line, so the chart draws an object alike whichever table
+// the options choose. Where the table cannot hold what the reader gives, the
+// difference is named below with its reason.
+TEST_F(TShippedCatalogsTest, EveryRecordIsWhatTheOpenNGCReaderMakesOfItsLine)
 {
-    struct TCase
-    {
-        const char* Name;
-        int32_t TableIndex;
-        std::string Row;
-    };
-    const TCase cases[] = {
-        {"M31", 223,
-         OpenNGCLine("NGC0224", "G", "00:42:44.35", "+41:16:08.6", "177.83", "69.66", "35", "4.36")},
-        {"M33", 597,
-         OpenNGCLine("NGC0598", "G", "01:33:50.89", "+30:39:36.8", "62.09", "36.73", "23", "6.27")},
-        {"NGC 7000", 6999,
-         OpenNGCLine("NGC7000", "HII", "20:59:17.14", "+44:31:43.6", "120.00", "30.00", "", "4.00")},
-        {"a small galaxy", 1,
-         OpenNGCLine("NGC0002", "G", "00:07:17.11", "+27:40:42.1", "0.95", "0.47", "110", "14.80")},
-        {"a planetary nebula", 7026,
-         OpenNGCLine("NGC7027", "PN", "21:07:01.53", "+42:14:11.5", "0.23", "", "", "10.40")},
-    };
-    std::string file = kOpenNGCHeader + OpenNGCICRows(1001);
-    for (const TCase& c : cases)
-        file += c.Row;
-    WriteProgramFile("Catalog/OpenNGC/NGC.csv", file);
     TDeepProvider provider;
     provider.Open();
-    ASSERT_TRUE(NGCInstance().LoadCsv());
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const TCase& c = cases[i];
-        SCOPED_TRACE(c.Name);
-        TSkyItem table, openNGC;
-        ASSERT_TRUE(provider.GetItem(c.TableIndex, table, true));
-        ASSERT_TRUE(provider.GetItem(kDeepItemOpenNGC + 1001 + static_cast<int32_t>(i), openNGC, true));
-        EXPECT_EQ(table.Name, openNGC.Name);
-        EXPECT_NEAR(table.RA, openNGC.RA, 1e-4);
-        EXPECT_NEAR(table.Dec, openNGC.Dec, 1e-4);
-        EXPECT_EQ(table.Kind, openNGC.Kind);
-        EXPECT_EQ(table.Mag, openNGC.Mag);
-        EXPECT_EQ(table.Info1, openNGC.Info1);
-        EXPECT_EQ(table.Info2, openNGC.Info2);
-        EXPECT_NEAR(table.Info3, openNGC.Info3, 1);
+    TNGCIC& ngc = NGCInstance();
+    ASSERT_TRUE(ngc.LoadCsv(std::string(ORVETICA_TEST_DATA) + "/catalogs/openngc_kstars.csv"));
+    // The reader looks Messier numbers up for NGC names only; the table
+    // names M 25 at IC 4725 too.
+    const std::string messierOfAnICObject = "IC 4725";
+    std::vector<bool> withLine(kDeepSkyRecordCount, false);
+    std::vector<std::string> differences;
+    for (int32_t i = 0; i < ngc.Count; ++i) {
+        const TNGCRecord& r = ngc.Records[static_cast<size_t>(i)];
+        const bool ic = r.Name[0] == 'I';
+        const int32_t number = std::atoi(r.Name.data() + (ic ? 2 : 3));
+        const int32_t index = ic ? kNGCMaxNumber + number - 1 : number - 1;
+        ASSERT_TRUE(number >= 1 && number <= (ic ? kICMaxNumber : kNGCMaxNumber)) << r.Name.data();
+        withLine[static_cast<size_t>(index)] = true;
+        TSkyItem line, table;
+        ASSERT_TRUE(provider.GetItem(kDeepItemOpenNGC + i, line, true));
+        ASSERT_TRUE(provider.GetItem(index, table, true)) << line.Name;
+        int32_t raCode = 0, decCode = 0, filterMag = 0;
+        ASSERT_TRUE(DeepSkyPosition(index, raCode, decCode, filterMag));
+        std::string why;
+        const auto differ = [&why](const char* field, double table, double reader) {
+            char text[96];
+            std::snprintf(text, sizeof text, " %s %.9g, the reader's %.9g", field, table, reader);
+            why += text;
+        };
+        if (line.Name != table.Name && line.Name != messierOfAnICObject) why += " name " + table.Name;
+        // Positions in 1e-6 degree.
+        if (std::fabs(line.RA - table.RA) > 1e-6) differ("RA", table.RA, line.RA);
+        if (std::fabs(line.Dec - table.Dec) > 1e-6) differ("Dec", table.Dec, line.Dec);
+        if (line.Kind != table.Kind) differ("kind", table.Kind, line.Kind);
+        // Four bits hold magnitudes 1 to 15: the reader's 16 and fainter
+        // (no magnitude, V beyond 16, B of 16 and more) are "unknown" in the
+        // table, shown as 99 and filtered as 16.
+        const bool unknown = line.Mag >= 16.0f;
+        if (unknown ? table.Mag != 99.0f || filterMag != 16 : table.Mag != line.Mag)
+            differ("magnitude", table.Mag, line.Mag);
+        if (line.Info1 != table.Info1) differ("major axis", table.Info1, line.Info1);
+        if (line.Info2 != table.Info2) differ("minor axis", table.Info2, line.Info2);
+        // Angles in steps of 2 degrees.
+        if (std::abs(line.Info3 - table.Info3) > 1) differ("angle", table.Info3, line.Info3);
+        if (!why.empty()) differences.push_back(line.Name + ":" + why);
+    }
+    EXPECT_GT(ngc.Count, 13000);
+    for (int32_t index = 0; index < kDeepSkyRecordCount; ++index) {
+        double ra = 0, dec = 0, mag = 0;
+        int32_t kind = 0;
+        if (!withLine[static_cast<size_t>(index)] && GetDeepSkyObject(index, ra, dec, mag, kind))
+            differences.push_back("record " + std::to_string(index) + " has no line");
+    }
+    EXPECT_EQ(differences.size(), 0u);
+    for (size_t i = 0; i < std::min<size_t>(differences.size(), 20); ++i)
+        ADD_FAILURE() << differences[i];
+}
+
+// A duplicate entry of the catalogue (NGC 20 is NGC 6 again, NGC 34 is
+// NGC 17) is found by its name but not drawn over the object it repeats.
+TEST_F(TShippedCatalogsTest, ADuplicateEntryIsFoundButNotDrawn)
+{
+    TDeepProvider provider;
+    provider.Open();
+    const struct
+    {
+        const char* Object;
+        const char* Duplicate;
+    } cases[] = {{"NGC 6", "NGC 20"}, {"NGC 17", "NGC 34"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Duplicate);
+        double ra = 0, dec = 0, mag = 0;
+        int32_t item = -1, kind = -1;
+        ASSERT_TRUE(FindDeepSkyObject(c.Duplicate, ra, dec, mag, item, kind));
+        EXPECT_EQ(kind, kSkyKindDuplicate);
+        std::vector<TSkyItemRef> refs(2000);
+        const int32_t n = provider.Query(ra, dec, 0.2, -99.0, 16.0, refs, 1999, 0, 1999);
+        std::vector<std::string> names;
+        TSkyItem found;
+        for (int32_t i = 0; i < n; ++i) {
+            ASSERT_TRUE(provider.GetItem(refs[static_cast<size_t>(i)].Index, found, true));
+            names.push_back(found.Name);
+        }
+        EXPECT_EQ(std::count(names.begin(), names.end(), c.Object), 1);
+        EXPECT_EQ(std::count(names.begin(), names.end(), c.Duplicate), 0);
     }
 }
 
