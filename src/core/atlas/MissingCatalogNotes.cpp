@@ -10,7 +10,7 @@ bool TMissingCatalogNotes::Say(size_t which, const std::string& settings, double
         since_[which] = now;
         ended_[which] = false;
     }
-    // A clock that went back (a wrap) ends the words as well.
+    // A clock that went back ends the words as well.
     const double shown = now - since_[which];
     return !ended_[which] && shown >= 0.0 && shown <= kShownMs;
 }

@@ -58,11 +58,7 @@ void BeginTiming()
 
 void EndTiming()
 {
-    // In 32 bits, so a wrap of the clock during the measurement does not turn
-    // the result negative.
-    const auto now = static_cast<uint32_t>(static_cast<int64_t>(platform::MsClock()));
-    const auto start = static_cast<uint32_t>(gTiming.load());
-    gTiming.store(now - start);
+    gTiming.store(static_cast<int64_t>(platform::MsClock()) - gTiming.load());
 }
 
 std::string TimingText()

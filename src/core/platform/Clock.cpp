@@ -1,19 +1,18 @@
 #include "platform/Clock.h"
 
 #include <chrono>
-#include <cmath>
 #include <thread>
 
 namespace ov::platform {
 
 namespace {
 
-// The monotonic clock starts at boot on Linux, so its milliseconds cut to 32
-// bits count and wrap like the system's millisecond timer.
+// The monotonic clock starts at boot on Linux, so its milliseconds count like
+// the system's millisecond timer; TickCount cuts them to 32 bits as it does.
 class TSteadyClock final : public IClock
 {
 public:
-    double MsClock() const override { return static_cast<double>(TickCount()); }
+    double MsClock() const override { return static_cast<double>(TickCount64()); }
     uint32_t TickCount() const override { return static_cast<uint32_t>(TickCount64()); }
     uint64_t TickCount64() const override
     {
@@ -33,7 +32,6 @@ IClock& SteadyClock()
 std::atomic<IClock*> gInstalled{nullptr};
 
 constexpr double kDeadlineSlackMs = 0.5;
-constexpr double kWrappedDeadlineMs = 1.5e9;
 
 } // namespace
 
@@ -71,7 +69,7 @@ void SleepMs(uint32_t ms)
 bool DeadlineReached(double now, double deadline)
 {
     // Written as the negation of "still waiting" so that a NaN ends the wait.
-    return !(now + kDeadlineSlackMs <= deadline && std::fabs(deadline - now) <= kWrappedDeadlineMs);
+    return !(now + kDeadlineSlackMs <= deadline);
 }
 
 } // namespace ov::platform

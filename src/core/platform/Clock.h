@@ -5,16 +5,18 @@
 
 namespace ov::platform {
 
-// The millisecond clocks all timer-driven code compares against. MsClock and
-// TickCount count milliseconds on the monotonic clock in an unsigned 32-bit
-// value that wraps after 2^32 ms (about 49.7 days); code that compares them
-// must allow for the wrap (see DeadlineReached and TTickTimer). TickCount64 is
-// the same clock without the wrap, for waits that may outlast it.
+// The millisecond clocks all timer-driven code compares against, on the
+// monotonic clock, which starts at boot. MsClock counts the milliseconds as a
+// double without a wrap (a double holds them exactly for 285,000 years), so
+// "now >= next" and "now - start > limit" stay true however long the machine
+// has been running. TickCount is the same count cut to 32 bits: it wraps
+// after 2^32 ms (about 49.7 days), and code that compares it must use
+// unsigned differences (see TTickTimer). TickCount64 is the count in 64 bits.
 class IClock
 {
 public:
     virtual ~IClock() = default;
-    // The common millisecond clock, as a double.
+    // The common millisecond clock, as a double; it never wraps.
     virtual double MsClock() const = 0;
     // The system tick count in milliseconds.
     virtual uint32_t TickCount() const = 0;
@@ -32,11 +34,13 @@ public:
     explicit TManualClock(uint32_t startMs = 0) : now_(startMs) {}
 
     void SetMs(uint32_t ms) { now_.store(ms); }
-    // Moves the clock on by Ms; the 32-bit readings wrap like the real ones.
+    // Moves the clock on by Ms; the 32-bit readings wrap like the real ones,
+    // MsClock and TickCount64 go on past 2^32.
     void AdvanceMs(uint32_t ms) { now_.fetch_add(ms); }
+    // The 32-bit reading, as TickCount.
     uint32_t Ms() const { return static_cast<uint32_t>(now_.load()); }
 
-    double MsClock() const override { return static_cast<double>(Ms()); }
+    double MsClock() const override { return static_cast<double>(now_.load()); }
     uint32_t TickCount() const override { return Ms(); }
     uint64_t TickCount64() const override { return now_.load(); }
     void SleepMs(uint32_t ms) override { AdvanceMs(ms); }
@@ -57,10 +61,8 @@ uint32_t TickCount();
 uint64_t TickCount64();
 void SleepMs(uint32_t ms);
 
-// True when a deadline in MsClock milliseconds has come: Now + 0.5 > Deadline
-// (half a millisecond of slack), or Deadline lies more than 1.5e9 ms away in
-// either direction, which means it was taken on the other side of a wrap of
-// the clock and must not keep the caller waiting. A NaN counts as reached.
+// True when a deadline in MsClock milliseconds has come: Now + 0.5 >
+// Deadline (half a millisecond of slack). A NaN counts as reached.
 bool DeadlineReached(double now, double deadline);
 
 } // namespace ov::platform

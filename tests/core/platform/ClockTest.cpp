@@ -9,24 +9,31 @@
 namespace ov::platform {
 namespace {
 
-uint32_t SteadyMs32()
+uint64_t SteadyMs()
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
-    return static_cast<uint32_t>(ms.count());
+    return static_cast<uint64_t>(ms.count());
 }
 
-TEST(Clock, TheRealClockIsTheMonotonicClockCutTo32Bits)
+uint32_t SteadyMs32()
+{
+    return static_cast<uint32_t>(SteadyMs());
+}
+
+TEST(Clock, TheRealClockIsTheMonotonicClockAndItsTickCountTheLow32Bits)
 {
     SetClock(nullptr);
-    const uint32_t before = SteadyMs32();
+    const uint64_t before = SteadyMs();
     const uint32_t tick = TickCount();
     const double ms = MsClock();
-    const uint32_t after = SteadyMs32();
-    EXPECT_LE(tick - before, after - before);
-    EXPECT_LE(static_cast<uint32_t>(ms) - before, after - before);
+    const uint64_t after = SteadyMs();
+    // MsClock is not cut to 32 bits: on a machine up for more than 49.7
+    // days it lies above 2^32.
+    EXPECT_GE(ms, static_cast<double>(before));
+    EXPECT_LE(ms, static_cast<double>(after));
     EXPECT_EQ(ms, std::floor(ms));
-    EXPECT_LT(ms, 4294967296.0);
+    EXPECT_LE(static_cast<uint32_t>(tick - static_cast<uint32_t>(before)), after - before);
 }
 
 TEST(Clock, TheReal64BitReadingIsTheSameClockWithoutTheWrap)
@@ -46,7 +53,7 @@ TEST(Clock, RealSleepWaitsAtLeastTheTime)
     EXPECT_GE(TickCount() - start, 20u);
 }
 
-TEST(Clock, ManualClockMovesOnlyWhenToldAndWraps)
+TEST(Clock, ManualClockMovesOnlyWhenToldAndOnlyItsTickCountWraps)
 {
     TManualClock clock(4294967290u);
     EXPECT_EQ(clock.TickCount(), 4294967290u);
@@ -55,11 +62,13 @@ TEST(Clock, ManualClockMovesOnlyWhenToldAndWraps)
     EXPECT_EQ(clock.Ms(), 4294967295u);
     clock.SleepMs(11);
     EXPECT_EQ(clock.TickCount(), 10u);
-    EXPECT_EQ(clock.MsClock(), 10.0);
-    // The 64-bit reading goes on past the wrap.
+    EXPECT_EQ(clock.Ms(), 10u);
+    // The millisecond clock and the 64-bit reading go on past the wrap.
+    EXPECT_EQ(clock.MsClock(), 4294967306.0);
     EXPECT_EQ(clock.TickCount64(), 4294967306u);
     clock.SetMs(1234);
     EXPECT_EQ(clock.Ms(), 1234u);
+    EXPECT_EQ(clock.MsClock(), 1234.0);
 }
 
 TEST(Clock, AnInstalledClockServesTheFreeFunctionsUntilRemoved)
@@ -97,11 +106,15 @@ TEST(Clock, DeadlineReached)
         {1000.0, 1000.5, false}, // exactly the slack is not yet reached
         {1000.0, 1001.0, false},
         {1000.0, 999.0, true},
-        {1000.0, 2e9, true}, // taken before a wrap of the clock
-        {1000.0, 1000.0 + 1.5e9, false},
-        {1000.0, 1001.0 + 1.5e9, true},
-        {200.0, 4294967500.0, true},         // taken just before the wrap, now after it
-        {4294967000.0, 4294967295.0, false}, // close to the top of the range
+        // A long wait is waited out: the clock does not wrap, so a far
+        // deadline is a real one.
+        {1000.0, 2e9, false},
+        {1000.0, 1001.0 + 1.5e9, false},
+        {1000.0, 1e12, false},
+        // Across 2^32 ms of uptime, where the 32-bit tick count wraps.
+        {4294967000.0, 4294967500.0, false},
+        {4294967400.0, 4294967500.0, false},
+        {4294967600.0, 4294967500.0, true},
         {nan, 1000.0, true},
         {1000.0, nan, true},
     };
