@@ -96,8 +96,14 @@ TScriptRunControl::~TScriptRunControl()
     TFTelescope::EndScriptMoves();
 }
 
-void TScriptRunControl::ReportError(const std::string& text)
+// The box runs an event loop of its own while it is open: the machine
+// leaves its wait before it is shown, so that neither a device's late event
+// nor the timer's poll can resume the script behind the box, and no run
+// started from the box is stopped once it closes.
+void TScriptRunControl::FailRun(std::string text)
 {
+    TFTelescope::EndScriptMoves();
+    StopScript();
     view_.ShowScriptError(text);
 }
 
@@ -107,7 +113,7 @@ bool TScriptRunControl::CompileAndRun(std::string_view text, bool clear)
     if (clear) output_.Write(std::string(kClsMarker));
     if (!Script.Compile(text, &output_)) {
         view_.RunStateChanged();
-        ReportError(Script.GetErrorText());
+        view_.ShowScriptError(Script.GetErrorText());
         return false;
     }
     active_ = true;
@@ -167,9 +173,7 @@ void TScriptRunControl::RunLoop()
             return;
         }
         if (!Script.RunSlice()) {
-            TFTelescope::EndScriptMoves();
-            ReportError(Script.GetErrorText());
-            StopScript();
+            FailRun(Script.GetErrorText());
             return;
         }
         if (IsWaiting()) {
@@ -276,15 +280,13 @@ void TScriptRunControl::HandleEvent(uint8_t code)
         return Resume(kScriptStateWaitsCamera, false);
     case seDownloadError:
         if (State() != kScriptStateWaitsCamera) return;
-        ReportError("Camera download error");
-        StopScript();
+        FailRun("Camera download error");
         return;
     case seTelescopeStopped:
         return Resume(kScriptStateWaitsTelescope, false);
     case seTelescopeLost:
         if (State() != kScriptStateWaitsTelescope) return;
-        ReportError("Telescope not responding");
-        StopScript();
+        FailRun("Telescope not responding");
         return;
     case seAutofocusDone:
         return Resume(kScriptStateWaitsAutofocus, false);
@@ -321,14 +323,12 @@ void TScriptRunControl::Tick()
         PostEvent(seWheelIdle);
     } else if (state == kScriptStateWaitsWheel && platform::MsClock() - wheelWaitSinceMs_ > kWheelWaitMs) {
         wheelWaitSinceMs_ = 0.0;
-        ReportError("Filter wheel not responding");
-        StopScript();
+        FailRun("Filter wheel not responding");
     }
     if (state == kScriptStateWaitsFocuser && Probes.FocuserIdle && Probes.FocuserIdle())
         PostEvent(seFocuserIdle);
     else if (state == kScriptStateWaitsFocuser && Probes.FocuserLost && Probes.FocuserLost()) {
-        ReportError("Focuser not responding");
-        StopScript();
+        FailRun("Focuser not responding");
     }
     if (state == kScriptStateWaitsSequence && Probes.SequenceIdle && Probes.SequenceIdle())
         PostEvent(seSequenceDone);

@@ -121,7 +121,9 @@ public:
     static TScriptRunControl* Running();
 
 private:
-    void ReportError(const std::string& text);
+    // Stops the run, then shows Text in the output pane and a box: every
+    // run-time error and every device wait that fails ends this way.
+    void FailRun(std::string text);
     void Resume(uint8_t state, bool forced);
 
     IScriptRunView& view_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,17 @@ void FnEnterState(TFuncParams& p)
     p.NewState = static_cast<uint8_t>(p.Number(0));
 }
 
-const TBuiltinRow kRunControlRows[] = {{"runcontrol.state", FnEnterState, "n"}};
+// The device commands "runcontrol.command"(text) sent, in order.
+std::vector<std::string> gSentCommands;
+
+void FnSendCommand(TFuncParams& p)
+{
+    p.Result->SetNoValue();
+    gSentCommands.push_back(p.TextUtf8(0));
+}
+
+const TBuiltinRow kRunControlRows[] = {{"runcontrol.state", FnEnterState, "n"},
+                                       {"runcontrol.command", FnSendCommand, "s"}};
 const TBuiltinFamily kRunControlFamily{"run control test", bsFamily, kRunControlRows};
 
 class TFakeRunView : public IScriptRunView
@@ -31,9 +42,22 @@ public:
     bool LoopDue = false;
     int32_t Wakes = 0;
 
+    // What the event loop does while the next box is open (the user has
+    // not answered yet), and the machine's state when that box came up.
+    std::function<void()> WhileBoxOpen;
+    uint8_t StateAtBox = 0;
+    const TScriptRunControl* Control = nullptr;
+
     std::string SourceText() override { return Source; }
     void RunStateChanged() override {}
-    void ShowScriptError(const std::string& text) override { Boxes.push_back(text); }
+    void ShowScriptError(const std::string& text) override
+    {
+        Boxes.push_back(text);
+        if (Control != nullptr) StateAtBox = Control->State();
+        const std::function<void()> spin = std::move(WhileBoxOpen);
+        WhileBoxOpen = nullptr;
+        if (spin) spin();
+    }
     void ScheduleRunLoop() override { LoopDue = true; }
     void ShowRunningLine(int32_t line) override { ShownLines.push_back(line); }
     void RunScriptByName(const std::string& name) override { RunByName.push_back(name); }
@@ -55,6 +79,8 @@ protected:
         SetScriptBuiltins(registry);
         control.OnStop = [this] { ++stops; };
         control.Probes = {};
+        view.Control = &control;
+        gSentCommands.clear();
     }
     ~RunControl() override { SetScriptBuiltins(nullptr); }
 
@@ -203,6 +229,71 @@ TEST_F(RunControl, DeviceWaitsFailWhenTheDeviceWentSilent)
     EXPECT_EQ(Output(), "");
     EXPECT_EQ(view.Boxes, std::vector<std::string>{"Telescope not responding"});
     EXPECT_EQ(control.State(), ssStopped);
+}
+
+// A device wait that fails stops the script before its box is shown: the
+// box's own event loop then delivers the late end of the device's move (its
+// event, or the timer's poll that finds the device idle), and nothing after
+// the wait runs, no device command goes out.
+TEST_F(RunControl, AFailedDeviceWaitStaysStoppedWhileItsBoxIsOpen)
+{
+    const struct
+    {
+        uint8_t State;
+        uint8_t FailEvent; // 0: the timer finds the failure
+        uint8_t LateEvent;
+        const char* Text;
+    } cases[] = {
+        {kScriptStateWaitsTelescope, seTelescopeLost, seTelescopeStopped, "Telescope not responding"},
+        {kScriptStateWaitsCamera, seDownloadError, seImageReady, "Camera download error"},
+        {kScriptStateWaitsWheel, 0, seWheelIdle, "Filter wheel not responding"},
+        {kScriptStateWaitsFocuser, 0, seFocuserIdle, "Focuser not responding"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        bool idle = false;
+        control.Probes.TelescopeIdle = [&idle] { return idle; };
+        control.Probes.WheelIdle = [&idle] { return idle; };
+        control.Probes.FocuserIdle = [&idle] { return idle; };
+        control.Probes.FocuserLost = [&idle] { return !idle; };
+        runner.Output.Lines.clear();
+        view.Boxes.clear();
+        stops = 0;
+        Start("runcontrol.state(" + std::to_string(c.State) +
+              ")\nprint \"next line\"\nruncontrol.command(\"Move Position=26000\")");
+        ASSERT_EQ(control.State(), c.State);
+        view.WhileBoxOpen = [&] {
+            idle = true;
+            control.PostEvent(c.LateEvent);
+            TickAfter(200);
+            TickAfter(200);
+        };
+        if (c.FailEvent != 0) control.HandleEvent(c.FailEvent);
+        // The wheel's wait fails a minute after the first poll that saw it.
+        for (int32_t i = 0; i < 2 && view.Boxes.empty(); ++i)
+            TickAfter(61000);
+        EXPECT_EQ(view.Boxes, std::vector<std::string>{c.Text});
+        EXPECT_EQ(view.StateAtBox, ssStopped);
+        EXPECT_EQ(Output(), "");
+        EXPECT_TRUE(gSentCommands.empty());
+        EXPECT_EQ(control.State(), ssStopped);
+        EXPECT_EQ(stops, 1);
+    }
+}
+
+// A run-time error stops the run before its box too: a run the remote
+// link starts while the box is open is not stopped when the box closes.
+TEST_F(RunControl, ARunStartedWhileAnErrorBoxIsOpenGoesOn)
+{
+    view.WhileBoxOpen = [this] {
+        view.Source = "wait(100)\nprint 1";
+        control.HandleEvent(seRun);
+    };
+    Start("x = y");
+    EXPECT_EQ(view.Boxes, std::vector<std::string>{"Undefined variable: y - Line 1"});
+    EXPECT_EQ(view.StateAtBox, ssStopped);
+    EXPECT_EQ(control.State(), ssTimedWait);
+    EXPECT_EQ(stops, 1);
 }
 
 // A wheel that says it moves for ever (its position -1) holds the script's
