@@ -60,13 +60,22 @@ struct TJpegDecoder
     bool Created = false;
     // One row of inks.
     std::vector<uint8_t> CmykRow;
-    // The target: a bitmap for a preview, else the image's planes, sized to
-    // the frame (Width x Height, which the file's frame must have) once its
-    // first rows decode.
+    // The target: a new bitmap, else the image's planes, sized to the frame
+    // once its first rows decode, or a bitmap of the caller's (Into). The
+    // picture must be Width x Height when they are set (for the planes
+    // always).
     std::unique_ptr<vcl::TBitmap> Bitmap;
     TAImage* Image = nullptr;
+    vcl::TBitmap* Into = nullptr;
     int32_t Width = 0;
     int32_t Height = 0;
+    // No bitmap at all: every row goes into one row's buffer, to learn
+    // whether the picture decodes whole before anything of its size exists.
+    bool RowsOnly = false;
+    std::vector<uint8_t> ScratchRow;
+    // Bytes libjpeg may give its whole-picture buffers (the coefficients a
+    // progressive picture keeps); 0: no bound.
+    int64_t MaxMemory = 0;
     // Some pixel of a colour frame is not grey.
     bool AnyColor = false;
     // The decoder stopped on an error or warning.
@@ -250,6 +259,9 @@ bool RunDecoder(TJpegDecoder& decoder, std::FILE* file, int32_t denominator, boo
 
     jpeg_create_decompress(&info);
     decoder.Created = true;
+    // Past this bound libjpeg asks for backing store, which it lacks, and
+    // fails before reserving the buffers.
+    if (decoder.MaxMemory > 0) info.mem->max_memory_to_use = static_cast<long>(decoder.MaxMemory);
     jpeg_stdio_src(&info, file);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
     info.scale_num = 1;
@@ -262,23 +274,40 @@ bool RunDecoder(TJpegDecoder& decoder, std::FILE* file, int32_t denominator, boo
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     if (decoder.Image != nullptr) return DecodeIntoImage(decoder, cmyk);
     jpeg_calc_output_dimensions(&info);
-    if (info.output_width > static_cast<JDIMENSION>(TAImage::kMaxSide) ||
-        info.output_height > static_cast<JDIMENSION>(TAImage::kMaxSide))
+    // A JPEG's sides are 16-bit numbers.
+    const auto width = static_cast<int32_t>(info.output_width);
+    const auto height = static_cast<int32_t>(info.output_height);
+    if (width > TAImage::kMaxSide || height > TAImage::kMaxSide) return false;
+    if (decoder.Width > 0 && (width != decoder.Width || height != decoder.Height)) return false;
+    vcl::TBitmap* bitmap = decoder.Into;
+    if (bitmap == nullptr && !decoder.RowsOnly) {
+        decoder.Bitmap = std::make_unique<vcl::TBitmap>(width, height, vcl::TPixelFormat::pf24bit);
+        bitmap = decoder.Bitmap.get();
+    }
+    if (bitmap != nullptr && (bitmap->Width() != width || bitmap->Height() != height ||
+                              bitmap->PixelFormat() != vcl::TPixelFormat::pf24bit))
         return false;
-    decoder.Bitmap =
-        std::make_unique<vcl::TBitmap>(static_cast<int32_t>(info.output_width),
-                                       static_cast<int32_t>(info.output_height), vcl::TPixelFormat::pf24bit);
-    if (cmyk) decoder.CmykRow.resize(static_cast<size_t>(info.output_width) * 4);
+    if (cmyk) decoder.CmykRow.resize(static_cast<size_t>(width) * 4);
+    if (bitmap == nullptr) decoder.ScratchRow.resize(static_cast<size_t>(width) * 3);
 
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
-        uint8_t* target = decoder.Bitmap->ScanLine(static_cast<int32_t>(info.output_scanline));
+        uint8_t* target = bitmap != nullptr ? bitmap->ScanLine(static_cast<int32_t>(info.output_scanline))
+                                            : decoder.ScratchRow.data();
         JSAMPROW row = cmyk ? decoder.CmykRow.data() : target;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
         if (cmyk) CmykToBgr(row, target, info.output_width, info.saw_Adobe_marker != 0);
     }
     jpeg_finish_decompress(&info);
     return true;
+}
+
+// Decodes the JPEG held in Bytes with Decoder's settings.
+bool RunDecoderOnBytes(TJpegDecoder& decoder, const uint8_t* bytes, size_t size)
+{
+    if (size == 0) return false;
+    const platform::TFilePtr file(fmemopen(const_cast<uint8_t*>(bytes), size, "rb"));
+    return file != nullptr && RunDecoder(decoder, file.get(), 1, false);
 }
 
 } // namespace
@@ -304,11 +333,23 @@ TPictureSize JpegReadSize(const std::string& fileName)
 
 std::unique_ptr<vcl::TBitmap> JpegDecodeBitmap(const std::string& bytes)
 {
-    if (bytes.empty()) return nullptr;
-    const platform::TFilePtr file(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
     TJpegDecoder decoder;
-    if (file == nullptr || !RunDecoder(decoder, file.get(), 1, false)) return nullptr;
+    if (!RunDecoderOnBytes(decoder, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+        return nullptr;
     return std::move(decoder.Bitmap);
+}
+
+bool JpegDecodeFrame(const uint8_t* bytes, size_t size, int32_t width, int32_t height, int64_t maxMemory,
+                     vcl::TBitmap* bitmap)
+{
+    if (width < 1 || height < 1) return false;
+    TJpegDecoder decoder;
+    decoder.Width = width;
+    decoder.Height = height;
+    decoder.Into = bitmap;
+    decoder.RowsOnly = bitmap == nullptr;
+    decoder.MaxMemory = maxMemory;
+    return RunDecoderOnBytes(decoder, bytes, size);
 }
 
 int32_t JpegThumbnailDenominator(int32_t width, int32_t height)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,17 @@ TPictureSize JpegReadSize(const std::string& fileName);
 // A JPEG file held in memory decoded into a new 24-bit bitmap; null when
 // the bytes are no JPEG picture, are damaged or give a side above 30,000.
 std::unique_ptr<vcl::TBitmap> JpegDecodeBitmap(const std::string& bytes);
+
+// A JPEG picture of Size bytes held in memory (a video frame) decoded at
+// Width x Height into Bitmap, which must be a 24-bit bitmap of that size;
+// without a bitmap the rows go into one row's buffer, which tells whether the
+// picture decodes whole before anything of its size is reserved. False when
+// the picture is another size, when libjpeg reports an error or a warning
+// (corrupt data, data that end before the picture does), or when its
+// whole-picture buffers (the coefficients a progressive picture keeps) would
+// take more than MaxMemory bytes.
+bool JpegDecodeFrame(const uint8_t* bytes, size_t size, int32_t width, int32_t height, int64_t maxMemory,
+                     vcl::TBitmap* bitmap);
 
 // The sides of a BMP file from its header (the absolute values of the signed
 // width and height); 0 x 0 unless the file starts with "BM".

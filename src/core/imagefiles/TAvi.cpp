@@ -154,9 +154,15 @@ struct TDibFormat
     }
 };
 
-// Where a Motion JPEG frame's headers are looked for: the markers before its
-// scan are short, so this much of a frame holds them.
-constexpr size_t kJpegHeaderSearchBytes = size_t{1} << 20;
+// What libjpeg may keep of a whole Motion JPEG frame while decoding it (the
+// coefficients of a progressive frame, 128 bytes a block): a few megabytes
+// and a few times the frame's own bytes. A small file must not make the
+// program reserve gigabytes before its frame has shown that it decodes, and
+// video frames are baseline, whose rows need no such buffer.
+int64_t JpegWorkingMemory(size_t frameBytes)
+{
+    return (int64_t{8} << 20) + 4 * static_cast<int64_t>(frameBytes);
+}
 
 // The frame header (SOF) markers of the processes libjpeg decodes: baseline,
 // extended and progressive, Huffman or arithmetic coded. Lossless and
@@ -318,15 +324,14 @@ bool JpegFrameSize(const uint8_t* bytes, size_t size, int64_t& width, int64_t& h
     return false;
 }
 
-// A JPEG frame of Size bytes, of which Bytes are at hand (at least its
-// headers), that pictures Width x Height: its headers can be decoded and say
-// that size, and it is long enough to code it (every 8 x 8 block of a picture
-// costs at least one bit, however flat it is). A frame that promises more is
-// refused before anything of the picture's size is reserved.
-bool JpegFrameFits(const uint8_t* bytes, size_t available, size_t size, int64_t width, int64_t height)
+// A JPEG frame of Size bytes that pictures Width x Height: its headers can
+// be decoded and say that size, and it is long enough to code it (every 8 x 8
+// block of a picture costs at least one bit, however flat it is). A frame
+// that promises more is refused before libjpeg is given it.
+bool JpegFrameFits(const uint8_t* bytes, size_t size, int64_t width, int64_t height)
 {
     int64_t w = 0, h = 0;
-    if (!JpegFrameSize(bytes, available, w, h) || w != width || h != height) return false;
+    if (!JpegFrameSize(bytes, size, w, h) || w != width || h != height) return false;
     const int64_t blocks = (width + 7) / 8 * ((height + 7) / 8);
     return static_cast<int64_t>(size) * 8 >= blocks;
 }
@@ -397,25 +402,36 @@ int8_t TAvi::Open(const std::string& fileName)
     }
     // The frame bitmap is made only when the file can hold a whole frame; a
     // header that promises more leaves no frame to decode.
-    if (usable && FileHolds(fileSize_, 0, f.RawFrameBytes()) && FirstFrameFits())
+    if (usable && FileHolds(fileSize_, 0, f.RawFrameBytes()) && FirstFrameDecodes())
         Bitmap.SetSize(Width, Height);
     FrameCount = static_cast<int32_t>(frames_.size());
     IsOpen = true;
     return 0;
 }
 
-bool TAvi::FirstFrameFits()
+bool TAvi::FirstFrameDecodes()
 {
     const TDibFormat f(format_);
     if (f.Kind() != TAviFrameKind::Jpeg) return true;
-    // A Motion JPEG frame's size is its picture's: the first frame's header
-    // must give the stream's size before a bitmap of that size is made.
+    // A Motion JPEG frame's size is its picture's: the first frame must
+    // decode whole at the stream's size before a bitmap of that size is made.
     const auto first =
         std::find_if(frames_.begin(), frames_.end(), [](const TFrameChunk& c) { return c.Size > 0; });
-    if (first == frames_.end()) return false;
-    chunk_.resize(std::min<size_t>(first->Size, kJpegHeaderSearchBytes));
-    if (!ReadExactAt(file_.get(), first->Offset, chunk_.data(), chunk_.size())) return false;
-    return JpegFrameFits(chunk_.data(), chunk_.size(), first->Size, f.AbsWidth(), f.AbsHeight());
+    return first != frames_.end() && ReadJpegFrame(*first) &&
+           JpegDecodeFrame(chunk_.data(), chunk_.size(), Width, Height, JpegWorkingMemory(chunk_.size()),
+                           nullptr);
+}
+
+bool TAvi::ReadJpegFrame(const TFrameChunk& frame)
+{
+    chunk_.resize(frame.Size);
+    return ReadExactAt(file_.get(), frame.Offset, chunk_.data(), chunk_.size()) &&
+           JpegFrameFits(chunk_.data(), chunk_.size(), Width, Height);
+}
+
+bool TAvi::BitmapHoldsFrames() const
+{
+    return Bitmap.Width() == Width && Bitmap.Height() == Height;
 }
 
 bool TAvi::ReadRiff(int64_t start, int64_t end, bool first)
@@ -537,6 +553,9 @@ bool TAvi::GetFrame(int32_t n)
     const TFrameChunk& frame = frames_[static_cast<size_t>(k)];
     const TDibFormat f(format_);
     if (f.Kind() == TAviFrameKind::Jpeg) return DecodeJpeg(frame);
+    // Without a bitmap of the frame size the file cannot hold a frame, or
+    // its size is none a frame may have.
+    if (!BitmapHoldsFrames()) return false;
     if (f.Kind() != TAviFrameKind::Dib) {
         const auto want = static_cast<size_t>(std::min<int64_t>(frame.Size, f.RawFrameBytes()));
         chunk_.resize(want);
@@ -570,12 +589,12 @@ bool TAvi::FramesAreColor() const
 
 std::unique_ptr<TAImage> TAvi::FrameImage(int32_t n)
 {
-    if (Width < 1 || Height < 1 || Width > TAImage::kMaxSide || Height > TAImage::kMaxSide || !GetFrame(n))
-        return nullptr;
+    if (!GetFrame(n)) return nullptr;
     auto image = std::make_unique<TAImage>();
     image->SetSizeRaw(Width, Height, FramesAreColor());
     if (image->OutOfMemory || !image->HasSize(Width, Height)) return nullptr;
-    image->LoadFromBitmap(Bitmap, true);
+    // The planes were not cleared: they must take every row of the frame.
+    if (image->LoadFromBitmap(Bitmap, true) != Height) return nullptr;
     image->UpdateMinMax();
     image->UpdateBackground();
     image->SetLevels(0.0f, 255.0f, image->CurveKind());
@@ -604,20 +623,18 @@ bool TAvi::DecodeInto(const uint8_t* pixels, size_t available)
 
     const bool topDown = f.Height < 0;
     const bool plainBytes = f.Bits == 24 || (f.Bits == 32 && f.Compression == kBiRgb);
-    const auto rows = static_cast<int32_t>(std::min<int64_t>(f.AbsHeight(), Bitmap.Height()));
-    const auto columns = static_cast<int32_t>(std::min<int64_t>(f.AbsWidth(), Bitmap.Width()));
-    for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t r = 0; r < Height; ++r) {
         const uint8_t* src = pixels + r * stride;
         uint8_t* dst = topDown ? Bitmap.ScanLine(r) : Bitmap.RowFromBottom(r);
         if (f.Bits == 8) {
-            for (int32_t x = 0; x < columns; ++x)
+            for (int32_t x = 0; x < Width; ++x)
                 std::copy_n(table[src[x]], 3, dst + 3 * x);
         } else if (plainBytes) {
             const int32_t step = f.Bits / 8;
-            for (int32_t x = 0; x < columns; ++x)
+            for (int32_t x = 0; x < Width; ++x)
                 std::copy_n(src + step * x, 3, dst + 3 * x);
         } else {
-            for (int32_t x = 0; x < columns; ++x) {
+            for (int32_t x = 0; x < Width; ++x) {
                 const uint32_t v =
                     f.Bits == 16 ? GetLittleEndian16(src + 2 * x) : GetLittleEndian32(src + 4 * x);
                 dst[3 * x] = ExpandChannel(v, masks[2]);
@@ -639,11 +656,9 @@ bool TAvi::DecodeYuv(const uint8_t* pixels, size_t available)
     const uint8_t* uPlane = pixels + w * h;
     const uint8_t* vPlane = uPlane + chromaWidth * ((h + 1) / 2);
     // These frames lie top row first whatever the sign of the height.
-    const auto rows = static_cast<int32_t>(std::min<int64_t>(h, Bitmap.Height()));
-    const auto columns = static_cast<int32_t>(std::min<int64_t>(w, Bitmap.Width()));
-    for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t r = 0; r < Height; ++r) {
         uint8_t* dst = Bitmap.ScanLine(r);
-        for (int32_t x = 0; x < columns; ++x) {
+        for (int32_t x = 0; x < Width; ++x) {
             uint8_t* bgr = dst + 3 * x;
             switch (f.Kind()) {
             case TAviFrameKind::Grey:
@@ -668,20 +683,19 @@ bool TAvi::DecodeYuv(const uint8_t* pixels, size_t available)
 
 bool TAvi::DecodeJpeg(const TFrameChunk& frame)
 {
-    std::string bytes(frame.Size, '\0');
-    if (!ReadExactAt(file_.get(), frame.Offset, bytes.data(), bytes.size())) return false;
     // A picture of another size than the stream's, or one whose headers
     // cannot be decoded, is no frame of it: told before it is decoded.
-    const TDibFormat f(format_);
-    const auto* frameBytes = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (!JpegFrameFits(frameBytes, bytes.size(), bytes.size(), f.AbsWidth(), f.AbsHeight())) return false;
-    const std::unique_ptr<vcl::TBitmap> picture = JpegDecodeBitmap(bytes);
-    if (!picture || picture->Width() != f.AbsWidth() || picture->Height() != f.AbsHeight()) return false;
-    const int32_t rows = std::min(picture->Height(), Bitmap.Height());
-    const int32_t columns = std::min(picture->Width(), Bitmap.Width());
-    for (int32_t r = 0; r < rows; ++r)
-        std::copy_n(picture->ScanLine(r), 3 * static_cast<size_t>(columns), Bitmap.ScanLine(r));
-    return true;
+    if (!ReadJpegFrame(frame)) return false;
+    const int64_t memory = JpegWorkingMemory(chunk_.size());
+    if (!BitmapHoldsFrames()) {
+        // No frame has decoded yet (the first did not): this one must decode
+        // whole before the bitmap of its size is made.
+        if (Width < 1 || Height < 1 || Width > TAImage::kMaxSide || Height > TAImage::kMaxSide ||
+            !JpegDecodeFrame(chunk_.data(), chunk_.size(), Width, Height, memory, nullptr))
+            return false;
+        Bitmap.SetSize(Width, Height);
+    }
+    return JpegDecodeFrame(chunk_.data(), chunk_.size(), Width, Height, memory, &Bitmap);
 }
 
 void LoadAVIFrame(const std::string& fileName, int32_t, vcl::TBitmap* thumbnail, TAImage& image)

@@ -44,8 +44,9 @@ public:
     int32_t FrameCount = 0;
     // The last decoded frame: 16 x 16 at first, the frame size once a file
     // of a usable size (1..30,000 a side) that can hold a whole frame is open
-    // (for Motion JPEG: whose first frame's headers, up to its scan, can be
-    // decoded and give that size).
+    // (for Motion JPEG: whose first frame decodes whole at that size, or,
+    // when it does not, once a later frame does). Frames are decoded only into
+    // a bitmap of the frame size.
     vcl::TBitmap Bitmap{16, 16, vcl::TPixelFormat::pf24bit};
     // The open file; at first a text that names no file.
     std::string FileName = "\\/";
@@ -61,8 +62,9 @@ public:
     // Closes an open file.
     void Close();
     // Decodes frame N (from 0) into Bitmap; false when there is no such
-    // frame or its bytes do not make a frame. An empty chunk (a dropped frame)
-    // repeats the frame before it.
+    // frame or its bytes do not make a frame of the file's frame size (a
+    // Motion JPEG frame: when libjpeg finds its data corrupt or ending early).
+    // An empty chunk (a dropped frame) repeats the frame before it.
     bool GetFrame(int32_t n);
     // Frame N as a new image of the video's size, colour unless the video's
     // frames are grey (FramesAreColor), with its minimum, maximum and
@@ -79,10 +81,15 @@ private:
     void ReadList(int64_t start, int64_t end, uint32_t listType, int32_t depth);
     void ReadStreamList(int64_t start, int64_t end);
     bool CanDecode() const;
-    // The first frame can be decoded at the stream's size as far as its
-    // headers tell (a Motion JPEG frame's tables, scan and picture size);
-    // true for other kinds.
-    bool FirstFrameFits();
+    // The first frame decodes whole at the stream's size (for Motion JPEG,
+    // decoded row by row into one row's buffer); true for other kinds, whose
+    // frames are checked against their size as they are decoded.
+    bool FirstFrameDecodes();
+    // Reads the Motion JPEG frame into chunk_; false unless its headers can be
+    // decoded, give the stream's size and its bytes can code that size.
+    bool ReadJpegFrame(const TFrameChunk& frame);
+    // Bitmap has the file's frame size.
+    bool BitmapHoldsFrames() const;
     bool DecodeInto(const uint8_t* pixels, size_t available);
     bool DecodeYuv(const uint8_t* pixels, size_t available);
     bool DecodeJpeg(const TFrameChunk& frame);

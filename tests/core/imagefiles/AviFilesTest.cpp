@@ -9,9 +9,12 @@
 #include "base/options/TOVOptions.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/JpegEncoder.h"
+#include "imagefiles/PictureLoaders.h"
 #include "imagefiles/TAvi.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace ov {
 namespace {
@@ -76,10 +79,18 @@ TPixels BitmapRgb(const vcl::TBitmap& bitmap)
 constexpr uint32_t kMjpg = 0x47504A4D;
 
 // A picture of W x H coded by the program's encoder: JFIF, quantisation and
-// Huffman tables, frame header, scan.
-std::string EncodedJpeg(int32_t w, int32_t h)
+// Huffman tables, frame header, scan. Black, or with Pattern a colour
+// gradient.
+std::string EncodedJpeg(int32_t w, int32_t h, bool pattern = false)
 {
     vcl::TBitmap bitmap(w, h, vcl::TPixelFormat::pf24bit);
+    for (int32_t y = 0; pattern && y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* q = bitmap.ScanLine(y) + 3 * x;
+            q[0] = static_cast<uint8_t>(40 + 5 * y);
+            q[1] = static_cast<uint8_t>(60 + 4 * x);
+            q[2] = static_cast<uint8_t>(200 - 3 * x - 2 * y);
+        }
     std::string bytes;
     EXPECT_TRUE(JpegEncodeBitmap(bitmap, 90, bytes));
     return bytes;
@@ -132,6 +143,45 @@ std::string JpegClaiming(const std::string& jpeg, uint32_t w, uint32_t h, size_t
     std::string bytes = JpegPatched(jpeg, 0xC0, 1, Be16(h) + Be16(w));
     bytes.resize(std::max(size, bytes.size()), '\0');
     return bytes;
+}
+
+// The picture's headers, up to and with its start of scan, claiming W x H,
+// then zeros up to Size bytes: a scan of zeros that never ends.
+std::string ScanOfZeros(const std::string& jpeg, uint32_t w, uint32_t h, size_t size)
+{
+    std::string bytes = JpegPatched(jpeg, 0xC0, 1, Be16(h) + Be16(w));
+    const size_t scan = JpegSegmentAt(bytes, 0xDA);
+    EXPECT_NE(scan, std::string::npos);
+    if (scan == std::string::npos) return bytes;
+    bytes.resize(scan + 2 +
+                 (static_cast<uint8_t>(bytes[scan + 2]) << 8 | static_cast<uint8_t>(bytes[scan + 3])));
+    bytes.resize(std::max(size, bytes.size()), '\0');
+    return bytes;
+}
+
+// The picture with 17 APP1 segments of 65,533 bytes (1.1 MB) after its start
+// marker, as a camera may put its metadata.
+std::string JpegWithLargeAppSegments(const std::string& jpeg)
+{
+    std::string segments;
+    for (int32_t i = 0; i < 17; ++i)
+        segments += "\xFF\xE1" + Be16(65535) + std::string(65533, 'x');
+    return jpeg.substr(0, 2) + segments + jpeg.substr(2);
+}
+
+// Every pixel of the image is the bitmap's (same size, colour).
+bool ImageShowsBitmap(const TAImage& image, const vcl::TBitmap& bitmap)
+{
+    if (!image.HasSize(bitmap.Width(), bitmap.Height()) || !image.IsColor()) return false;
+    for (int32_t row = 0; row < bitmap.Height(); ++row)
+        for (int32_t x = 0; x < bitmap.Width(); ++x) {
+            const uint8_t* q = bitmap.ScanLine(row) + 3 * x;
+            const int32_t y = bitmap.Height() - 1 - row;
+            if (image.RedPlane().GetPixel(x, y) != q[2] || image.Main->GetPixel(x, y) != q[1] ||
+                image.BluePlane().GetPixel(x, y) != q[0])
+                return false;
+        }
+    return true;
 }
 
 // A frame of a start marker, a three-component frame header of W x H and
@@ -569,6 +619,29 @@ TEST_F(AviFiles, FramesTheHeadersDisagreeOnAreNeverReserved)
         {"twelve-bit.avi",
          MjpegAvi(side, side, {JpegClaiming(JpegPatched(picture, 0xC0, 0, "\x0C"), side, side, frameBytes)}),
          0},
+        // Whole headers (tables, frame header, start of scan), then a scan of
+        // zeros as long as a bit per block: libjpeg finds the data end before
+        // the picture does, so nothing of the frame's size may be reserved
+        // before it has tried. 236 KB at
+        // 11,000 x 11,000, 500 KB at 16,000 x 16,000, 1.76 MB at 30,000 x 30,000;
+        // the arithmetic-coded frame is smaller, decoding zeros to its end
+        // being slow.
+        {"zero-scan-11000.avi", MjpegAvi(11000, 11000, {ScanOfZeros(picture, 11000, 11000, 236 * 1024)}), 0},
+        {"zero-scan-30000.avi", MjpegAvi(30000, 30000, {ScanOfZeros(picture, 30000, 30000, 1760 * 1024)}), 0},
+        {"zero-scan-standard-tables.avi",
+         MjpegAvi(16000, 16000, {ScanOfZeros(JpegWithout(picture, 0xC4), 16000, 16000, 500 * 1024)}), 0},
+        // A progressive frame's first scan (DC only) of zeros: libjpeg would
+        // keep all the frame's coefficients (768 MB) before reading it.
+        {"zero-scan-progressive.avi",
+         MjpegAvi(16000, 16000,
+                  {JpegFrameMarked(ScanOfZeros(JpegPatched(picture, 0xDA, 8, std::string(1, '\0')), 16000,
+                                               16000, 500 * 1024),
+                                   0xC2)}),
+         0},
+        {"zero-scan-arithmetic.avi",
+         MjpegAvi(2000, 2000,
+                  {JpegFrameMarked(ScanOfZeros(JpegWithout(picture, 0xC4), 2000, 2000, 8 * 1024), 0xC9)}),
+         0},
     };
     for (const auto& c : cases) {
         const std::string path = folder_.Write(c.Name, c.File);
@@ -590,6 +663,70 @@ TEST_F(AviFiles, FramesTheHeadersDisagreeOnAreNeverReserved)
     EXPECT_EQ(avi.Bitmap.Width(), 16);
     EXPECT_EQ(avi.Bitmap.Height(), 8);
     EXPECT_TRUE(avi.GetFrame(0));
+}
+
+// Frames that do not decode at the file's frame size are failed frames,
+// whatever frame decoded before or after them, and no image is ever made of
+// a bitmap that did not take the frame: a damaged first frame, or one of
+// another size, leaves the later frames to make the bitmap; a first frame
+// whose metadata run past a megabyte still decodes; a frame ending early
+// fails though the bitmap exists; a main header of width 0 has no frames.
+TEST_F(AviFiles, OnlyFramesDecodedWholeAtTheFileSizeGiveImages)
+{
+    const int32_t w = 32, h = 24;
+    const std::string picture = EncodedJpeg(w, h, true);
+    const std::unique_ptr<vcl::TBitmap> shown = JpegDecodeBitmap(picture);
+    ASSERT_NE(shown, nullptr);
+    const struct
+    {
+        const char* Name;
+        std::string File;
+        std::vector<bool> Decodes;
+    } cases[] = {
+        {"damaged-first-frame.avi", MjpegAvi(w, h, {"no picture", picture}), {false, true}},
+        {"other-size-first-frame.avi", MjpegAvi(w, h, {EncodedJpeg(16, 16, true), picture}), {false, true}},
+        {"large-metadata.avi", MjpegAvi(w, h, {JpegWithLargeAppSegments(picture)}), {true}},
+        {"cut-second-frame.avi",
+         MjpegAvi(w, h, {picture, picture.substr(0, picture.size() / 2)}),
+         {true, false}},
+        {"zero-width.avi", AviFile(0, 1, InfoHeader(2, 1, 24, 0), {"123456"}), {false}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder_.Write(c.Name, c.File);
+        TAvi avi;
+        ASSERT_EQ(avi.Open(path), 0) << c.Name;
+        ASSERT_EQ(avi.FrameCount, static_cast<int32_t>(c.Decodes.size())) << c.Name;
+        for (int32_t n = 0; n < avi.FrameCount; ++n) {
+            const bool decodes = c.Decodes[static_cast<size_t>(n)];
+            EXPECT_EQ(avi.GetFrame(n), decodes) << c.Name << " frame " << n;
+            const std::unique_ptr<TAImage> image = avi.FrameImage(n);
+            EXPECT_EQ(image != nullptr, decodes) << c.Name << " frame " << n;
+            if (image != nullptr) {
+                EXPECT_TRUE(ImageShowsBitmap(*image, *shown)) << c.Name << " frame " << n;
+            }
+        }
+        avi.Close();
+        if (avi.Width > 0) {
+            EXPECT_EQ(Open(path).Status, c.Decodes[0] ? kPicture : kStatusNotLoaded) << c.Name;
+        }
+    }
+}
+
+// A camera's 4000 x 3000 Motion JPEG frame opens, as the one bitmap of its
+// size, with the pixels libjpeg gives it.
+TEST_F(AviFiles, LargeMotionJpegFrameOpens)
+{
+    const int32_t w = 4000, h = 3000;
+    const std::string picture = EncodedJpeg(w, h, true);
+    TAvi avi;
+    ASSERT_EQ(avi.Open(folder_.Write("large.avi", MjpegAvi(w, h, {picture}))), 0);
+    ASSERT_EQ(avi.Bitmap.Width(), w);
+    ASSERT_EQ(avi.Bitmap.Height(), h);
+    ASSERT_TRUE(avi.GetFrame(0));
+    const std::unique_ptr<vcl::TBitmap> shown = JpegDecodeBitmap(picture);
+    ASSERT_NE(shown, nullptr);
+    for (int32_t row = 0; row < h; ++row)
+        ASSERT_EQ(std::memcmp(avi.Bitmap.ScanLine(row), shown->ScanLine(row), 3 * size_t{w}), 0) << row;
 }
 
 TEST_F(AviFiles, FrameImagesOfGreyAndColourVideos)
