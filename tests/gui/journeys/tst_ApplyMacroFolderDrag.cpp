@@ -1,7 +1,9 @@
-// Macro › Apply Macro: a folder of the folder list dragged with the mouse
-// onto the image list, on a desktop whose drags really carry the mouse from
-// one list to the other, adds the images of that folder that the file-type
-// filter lets through, not the notes beside them.
+// Macro › Apply Macro on a desktop whose drags really carry the mouse from
+// one list to the other: a folder of the folder list dragged onto the image
+// list adds all its files, whatever the file-type filter shows, and a batch
+// over them stops with the "Open" box at the first file that is no image;
+// after a drag Esc still closes the window, and the input folder at the next
+// opening is the one the lists showed, not the folder dragged.
 
 #include "gui/support/GuiTestMain.h"
 
@@ -9,10 +11,13 @@
 #include "gui/support/ProgramFixture.h"
 
 #include "app/filters/fAppMacro.h"
+#include "base/image/TAImage.h"
 
 #include <QDir>
 #include <QDrag>
+#include <QImage>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -59,6 +64,15 @@ bool DragRowOnto(QListWidget& from, const QString& text, QAbstractScrollArea& on
     return pressed && reached;
 }
 
+// A small FITS image the batch can open.
+void WriteFits(const std::string& path)
+{
+    TAImage image;
+    image.Resize(6, 4, false);
+    image.Main->SetPixel(2, 1, 100.0F);
+    QVERIFY(image.SaveToFits(path, false));
+}
+
 } // namespace ov::test::tst_applymacrofolderdrag
 
 namespace {
@@ -70,33 +84,109 @@ class TestApplyMacroFolderDrag : public QObject
     Q_OBJECT
 
 private slots:
-    void aFolderDraggedOntoTheImageListAddsItsImages()
+    void aFolderDraggedOntoTheImageListAddsAllItsFiles()
     {
         test::TProgramFixture program;
         const std::string input = program.Path("input");
         const std::string night = input + "/night";
         QVERIFY(QDir().mkpath(QString::fromStdString(night + "/calibration")));
-        for (const std::string& file : {night + "/m42_002.fits", night + "/m42_001.fits",
-                                        night + "/notes.txt", night + "/calibration/dark.fits"})
+        WriteFits(night + "/a.fit");
+        QImage picture(QSize(5, 3), QImage::Format_Grayscale8);
+        picture.fill(40);
+        QVERIFY(picture.save(QString::fromStdString(night + "/b.png")));
+        for (const std::string& file : {night + "/c.txt", night + "/calibration/dark.fits"})
             test::MakeSmallFile(file);
 
-        bool answered = false;
+        bool batched = false;
+        QString boxTitle;
+        QString boxText;
         program.AnswerForms([&](vcl::TForm& form) {
             auto* apply = dynamic_cast<TFormAppMacro*>(&form);
             if (apply == nullptr) return;
             program.AnswerFile(input);
             QTest::mouseClick(&apply->ButInputDir, Qt::LeftButton);
             QCOMPARE(apply->LBDir.Directory(), input);
+            // The box the batch shows at the text file.
+            program.AnswerDialog([&](QDialog& dialog) {
+                auto* box = qobject_cast<QMessageBox*>(&dialog);
+                if (box == nullptr) return int(QDialog::Rejected);
+                boxTitle = box->windowTitle();
+                boxText = box->text();
+                box->button(QMessageBox::Ok)->click();
+                return box->result();
+            });
+            QVERIFY(apply->CBFilter.currentText().startsWith(QStringLiteral("FITS")));
             QVERIFY(QTest::qWaitForWindowExposed(apply));
             QVERIFY(DragRowOnto(apply->LBDir, QStringLiteral("night"), apply->LBImages));
-            QCOMPARE(Lines(apply->ImageEntries()), Lines({night + "/m42_001.fits", night + "/m42_002.fits"}));
-            QCOMPARE(apply->LabImage.Text(), QStringLiteral("Images 2"));
+            QCOMPARE(Lines(apply->ImageEntries()),
+                     Lines({night + "/a.fit", night + "/b.png", night + "/c.txt"}));
+            QCOMPARE(apply->LabImage.Text(), QStringLiteral("Images 3"));
             QCOMPARE(apply->LBDir.Directory(), input);
-            QTest::mouseClick(&apply->ButCa, Qt::LeftButton);
-            answered = true;
+            // No macro, nothing saved: each image is opened and closed again.
+            QVERIFY(!apply->CBSaveImages.Checked());
+            QVERIFY(apply->ButOk.isEnabled());
+            QTest::mouseClick(&apply->ButOk, Qt::LeftButton);
+            batched = apply->ModalResult() == vcl::mrOk;
         });
         QVERIFY(program.ClickMenu("ApMacro1"));
-        QVERIFY(answered);
+        QVERIFY(batched);
+        for (int i = 0; i < 100 && (boxTitle.isEmpty() || !program.Main().isEnabled()); ++i)
+            program.Wait(200);
+        QVERIFY(program.Main().isEnabled());
+        QCOMPARE(boxTitle, QStringLiteral("Open"));
+        QVERIFY2(boxText.contains(QString::fromStdString(night + "/c.txt")), qPrintable(boxText));
+        // The batch has ended: the images before the text file are closed.
+        QVERIFY(program.Main().MdiArea.subWindowList().isEmpty());
+        QVERIFY(program.UnansweredDialogs().empty());
+    }
+
+    // A drag leaves the focus on the list it started in: Esc closes the
+    // window all the same, and the next opening starts in the folder the
+    // lists showed.
+    void escapeClosesTheWindowAfterADrag()
+    {
+        test::TProgramFixture program;
+        const std::string input = program.Path("input");
+        QVERIFY(QDir().mkpath(QString::fromStdString(input + "/night")));
+        for (const std::string& file : {input + "/m42_001.fit", input + "/night/m42_002.fit"})
+            test::MakeSmallFile(file);
+
+        struct TDragCase
+        {
+            const char* What;
+            QListWidget& (*List)(TFormAppMacro&);
+            QString Row;
+        };
+        const std::vector<TDragCase> cases = {
+            {"a file of the file list", [](TFormAppMacro& f) -> QListWidget& { return f.LBFiles; },
+             QStringLiteral("m42_001.fit")},
+            {"a folder of the folder list", [](TFormAppMacro& f) -> QListWidget& { return f.LBDir; },
+             QStringLiteral("night")},
+        };
+        for (const TDragCase& c : cases) {
+            bool closed = false;
+            program.AnswerForms([&](vcl::TForm& form) {
+                auto* apply = dynamic_cast<TFormAppMacro*>(&form);
+                if (apply == nullptr) return;
+                if (&c == &cases.front()) {
+                    program.AnswerFile(input);
+                    QTest::mouseClick(&apply->ButInputDir, Qt::LeftButton);
+                }
+                QVERIFY2(apply->LBDir.Directory() == input, c.What);
+                QVERIFY(QTest::qWaitForWindowExposed(apply));
+                QVERIFY2(DragRowOnto(c.List(*apply), c.Row, apply->LBImages), c.What);
+                program.Key(Qt::Key_Escape);
+                closed = apply->ModalResult() == vcl::mrCancel;
+            });
+            QVERIFY(program.ClickMenu("ApMacro1"));
+            QVERIFY2(closed, c.What);
+        }
+        std::string reopened;
+        program.AnswerForms([&](vcl::TForm& form) {
+            if (auto* apply = dynamic_cast<TFormAppMacro*>(&form)) reopened = apply->LBDir.Directory();
+        });
+        QVERIFY(program.ClickMenu("ApMacro1"));
+        QCOMPARE(reopened, input);
         QVERIFY(program.UnansweredDialogs().empty());
     }
 };

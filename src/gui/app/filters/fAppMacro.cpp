@@ -9,7 +9,6 @@
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "tools/DialogControls.h"
-#include "ui/FolderEntries.h"
 #include "ui/ListBoxHelpers.h"
 #include "ui/Translate.h"
 #include "vcl/DroppedFiles.h"
@@ -85,7 +84,7 @@ void TFormAppMacro::BuildControls()
     ButRefresh.SetHint("Update");
     ButRefresh.setGeometry(238, 20, 28, 24);
     LBDir.setGeometry(10, 48, 256, 110);
-    // A folder dragged onto the image list adds the files it would list.
+    // A folder dragged onto the image list adds all its files.
     LBDir.setDragEnabled(true);
     CBFilter.setGeometry(10, 162, 256, 24);
     CBFilter.SetFilter("FITS  *.fit;*.fts;*.fits|*.fit;*.fts;*.fits|All files, *.*|*.*");
@@ -428,14 +427,10 @@ void TFormAppMacro::AddSelectedFiles()
 
 void TFormAppMacro::AddFolderFiles(const std::string& folder)
 {
-    std::string prefix = folder;
-    if (!prefix.ends_with('/')) prefix += '/';
-    std::vector<std::string> names;
-    for (const TFolderEntry& entry :
-         ReadFolderEntries(folder, LBFiles.Mask().toStdString(), LBFiles.FileType()))
-        if (!entry.Folder) names.push_back(prefix + entry.Text);
-    AppendEntries(names);
-    GlobalOptions.Files.AppMacroDir = folder;
+    AppendEntries(FolderFiles(folder));
+    // The folder the lists show is remembered, as for files taken from the
+    // file list; the dragged folder is only where the images come from.
+    GlobalOptions.Files.AppMacroDir = LBDir.Directory();
 }
 
 void TFormAppMacro::MoveFileFocus(int32_t delta)
@@ -620,6 +615,12 @@ bool TFormAppMacro::eventFilter(QObject* watched, QEvent* event)
         int32_t key = vcl::VirtualKeyOf(*keyEvent);
         const vcl::TShiftState shift = vcl::ShiftStateOf(keyEvent->modifiers());
         if (watched == &LBFiles) {
+            // Esc is the dialog's key while Cancel can take it, before any
+            // key of the list: the list keeps numeric-pad / to clear its
+            // selection, and the window closes on Esc wherever the focus was
+            // left by a click or a drag.
+            if (key == vcl::VK_ESCAPE && vcl::NoShiftCtrlAlt(*keyEvent) && CancelButton() != nullptr)
+                return TForm::eventFilter(watched, event);
             if (swallowNextKey_ && keyEvent->isAutoRepeat()) return true;
             LBFilesKeyDown(key, shift);
             return key == 0;

@@ -98,9 +98,8 @@ public:
     void AddNames(const std::vector<std::string>& names);
     // Adds the file list's selected files, skipping marked ones.
     void AddSelectedFiles();
-    // Adds the files of Folder that the file list's mask lets through, as the
-    // file list would show them: a folder stands for its images, not for the
-    // notes and logs beside them.
+    // Adds all files of Folder (not its subfolders), sorted by name; a file
+    // that is no image ends the batch at its turn with the "Open" box.
     void AddFolderFiles(const std::string& folder);
     TAppMacroOutput Output() const;
     void UpdateOutputControls();
