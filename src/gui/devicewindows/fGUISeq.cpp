@@ -14,6 +14,8 @@
 #include "vcl/UiServices.h"
 
 #include <QDateTime>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -35,6 +37,13 @@ constexpr int32_t kSeqWidth = 470;
 constexpr const char* kSeqFilter = "Sequence files, *.txt|*.txt|All files, *.*|*.*";
 constexpr const char* kSeqScriptFilter = "Text files  *.txt|*.txt|All files  *.*|*.*";
 constexpr const char* kSeqCaption = "Sequencer";
+// The captions of the totals, before a run and during one.
+constexpr const char* kSeqNumCaption = "Total images";
+constexpr const char* kSeqTimeCaption = "Estimated time";
+constexpr const char* kSeqNumRunCaption = "Image";
+constexpr const char* kSeqTimeRunCaption = "Time";
+constexpr int32_t kSeqTotalsLeft = 8;
+constexpr int32_t kSeqTotalsGap = 4;
 
 QString SeqText(const std::string& text)
 {
@@ -125,8 +134,8 @@ void TFormGUISeq::BuildLayout()
     CBRepeat.SetText("Repeat everything");
     EdRepeat.setRange(2, 999);
     EdRepeat.setValue(2);
-    LabNumCaption.SetText("Total images");
-    LabTimeCaption.SetText("Estimated time");
+    LabNumCaption.SetText(kSeqNumCaption);
+    LabTimeCaption.SetText(kSeqTimeCaption);
     ButOpenSeq.SetText("Open");
     ButSaveSeq.SetText("Save");
     ButMenu.SetText("Menu");
@@ -347,23 +356,54 @@ void TFormGUISeq::ApplyView()
     CBRepeat.setGeometry(4, repeatY, 150, 20);
     EdRepeat.setGeometry(156, repeatY, 60, 20);
     const int32_t pageHeight = repeatY + 60;
-    const int32_t width = Model.ShowFocuser ? kSeqWidth : kSeqWidth - kSeqFocusWidth;
-    PGSeq.setGeometry(0, 0, width, pageHeight);
     const int32_t below = pageHeight + 4;
-    LabNumCaption.setGeometry(8, below, 90, 18);
-    LabNum.setGeometry(100, below, 80, 18);
-    LabTimeCaption.setGeometry(8, below + 20, 90, 18);
-    LabTime.setGeometry(100, below + 20, 120, 18);
-    ButOpenSeq.setGeometry(width - 250, below, 56, 24);
-    ButSaveSeq.setGeometry(width - 190, below, 56, 24);
-    ButPreview.setGeometry(width - 130, below, 60, 24);
-    ButMenu.setGeometry(width - 66, below, 60, 24);
-    ButMore.setGeometry(width - 66, below + 26, 60, 24);
+    const QRect totals = PlaceTotals(below);
+    // A large font widens the window as far as its totals need.
+    const int32_t width = std::max(Model.ShowFocuser ? kSeqWidth : kSeqWidth - kSeqFocusWidth,
+                                   totals.right() + 1 + kSeqTotalsGap);
+    PGSeq.setGeometry(0, 0, width, pageHeight);
+    // The buttons stand beside the totals where the window leaves them room,
+    // else in a row of their own below them.
+    const int32_t buttonsLeft = width - 250;
+    const int32_t buttonsTop =
+        buttonsLeft > totals.right() + kSeqTotalsGap ? below : totals.bottom() + kSeqTotalsGap;
+    ButOpenSeq.setGeometry(buttonsLeft, buttonsTop, 56, 24);
+    ButSaveSeq.setGeometry(width - 190, buttonsTop, 56, 24);
+    ButPreview.setGeometry(width - 130, buttonsTop, 60, 24);
+    ButMenu.setGeometry(width - 66, buttonsTop, 60, 24);
+    ButMore.setGeometry(width - 66, buttonsTop + 26, 60, 24);
     ButMore.SetIconName(Model.Extended ? "32_MenuUp" : "31_MenuDown");
     EnableFocuser1.SetChecked(Model.ShowFocuser);
     EnableScript1.SetChecked(Model.ShowScript);
     PGSeq.setTabVisible(kPageScript, Model.ShowScript);
-    setFixedSize(width, below + 56);
+    setFixedSize(width, std::max(buttonsTop + 56, totals.bottom() + kSeqTotalsGap));
+}
+
+QRect TFormGUISeq::PlaceTotals(int32_t top)
+{
+    // The values begin two blanks after the widest caption the labels show,
+    // idle or running, and are as wide as a long time text, in the window's
+    // font and language: a caption never runs into its value.
+    const QFontMetrics metrics(LabTimeCaption.font());
+    int32_t captions = 0;
+    for (const QString& text :
+         {LabNumCaption.text(), LabTimeCaption.text(), SeqText(kSeqNumCaption), SeqText(kSeqTimeCaption),
+          SeqText(kSeqNumRunCaption), SeqText(kSeqTimeRunCaption)})
+        captions = std::max(captions, metrics.horizontalAdvance(text) + 1);
+    const int32_t valueLeft = kSeqTotalsLeft + captions + metrics.horizontalAdvance(QStringLiteral("  "));
+    const int32_t valueWidth = metrics.horizontalAdvance(QStringLiteral("999h 59' + Scr.")) + 4;
+    const int32_t line = std::max(18, metrics.height());
+    LabNumCaption.setGeometry(kSeqTotalsLeft, top, captions, line);
+    LabNum.setGeometry(valueLeft, top, valueWidth, line);
+    LabTimeCaption.setGeometry(kSeqTotalsLeft, top + line + 2, captions, line);
+    LabTime.setGeometry(valueLeft, top + line + 2, valueWidth, line);
+    return LabNumCaption.geometry().united(LabTime.geometry());
+}
+
+void TFormGUISeq::changeEvent(QEvent* event)
+{
+    TForm::changeEvent(event);
+    if (event->type() == QEvent::FontChange) ApplyView();
 }
 
 void TFormGUISeq::UpdateRowLook(int32_t r)
@@ -499,12 +539,12 @@ void TFormGUISeq::SetRunning(bool running)
     running_ = running;
     if (running) {
         Model.StoreSettings(GlobalOptions.Sequencer);
-        LabNumCaption.SetText("Image");
-        LabTimeCaption.SetText("Time");
+        LabNumCaption.SetText(kSeqNumRunCaption);
+        LabTimeCaption.SetText(kSeqTimeRunCaption);
         LabNum.SetText("");
     } else {
-        LabNumCaption.SetText("Total images");
-        LabTimeCaption.SetText("Estimated time");
+        LabNumCaption.SetText(kSeqNumCaption);
+        LabTimeCaption.SetText(kSeqTimeCaption);
     }
     LabArrow.setVisible(running);
     TSSetup.setEnabled(!running);

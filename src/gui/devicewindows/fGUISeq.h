@@ -161,6 +161,9 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void FormClose(vcl::TCloseAction& action) override;
+    // A new font lays the window out again, the totals' values clear of
+    // their captions.
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildLayout();
@@ -172,6 +175,8 @@ private:
     void ShowModel();
     void ReadControls();
     void ApplyView();
+    // The totals' captions and values, the first row at Top; the room they take.
+    QRect PlaceTotals(int32_t top);
     void UpdateRowLook(int32_t r);
     void UpdateScriptPage();
     // A change of a row (or the repeat) by the user.

@@ -222,6 +222,49 @@ private slots:
         QCOMPARE(form_->LabNumCaption.Text(), QStringLiteral("Total images"));
         QVERIFY(form_->ButOpenSeq.isEnabled());
     }
+
+    // The totals, idle and running, with and without the focuser column, in
+    // small and large type: each caption shows its text whole and ends a
+    // blank before its value, and the values lie inside the window, clear of
+    // every button.
+    void theTotalsStandClearOfTheirCaptions()
+    {
+        form_->Show();
+        const std::pair<const vcl::TLabel*, const vcl::TLabel*> totals[] = {
+            {&form_->LabNumCaption, &form_->LabNum}, {&form_->LabTimeCaption, &form_->LabTime}};
+        const QWidget* buttons[] = {&form_->ButOpenSeq, &form_->ButSaveSeq, &form_->ButPreview,
+                                    &form_->ButMenu, &form_->ButMore};
+        for (const bool focuser : {true, false}) {
+            if (form_->Model.ShowFocuser != focuser) form_->EnableFocuser1.Click();
+            for (const int points : {7, 9, 14, 24}) {
+                QFont font = form_->font();
+                font.setPointSize(points);
+                form_->setFont(font);
+                for (const bool running : {false, true}) {
+                    form_->SetRunning(running);
+                    const QString where = QString("focuser %1, %2 pt, %3")
+                                              .arg(focuser ? "shown" : "hidden")
+                                              .arg(points)
+                                              .arg(running ? "running" : "idle");
+                    for (const auto& [caption, value] : totals) {
+                        const QFontMetrics metrics(caption->font());
+                        const int32_t text = metrics.horizontalAdvance(caption->Text());
+                        QVERIFY2(caption->width() >= text,
+                                 qPrintable(where + ": " + caption->Text() + " cut"));
+                        QVERIFY2(caption->x() + text + metrics.horizontalAdvance(' ') <= value->x(),
+                                 qPrintable(where + ": " + caption->Text() + " runs into its value"));
+                        QVERIFY2(
+                            form_->rect().contains(value->geometry()),
+                            qPrintable(where + ": the value of " + caption->Text() + " leaves the window"));
+                        for (const QWidget* button : buttons)
+                            QVERIFY2(!value->geometry().intersects(button->geometry()),
+                                     qPrintable(where + ": a button covers the value of " + caption->Text()));
+                    }
+                }
+                form_->SetRunning(false);
+            }
+        }
+    }
 };
 
 } // namespace
