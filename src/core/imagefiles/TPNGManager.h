@@ -109,7 +109,8 @@ public:
     // --- Reading ---
 
     // Size, format, palette and Text of a PNG file. False when the file does
-    // not begin like a PNG, has no IHDR chunk, or either side is below 1.
+    // not begin like a PNG, has no IHDR chunk, either side is below 1, or a
+    // palette image has no palette.
     bool ReadInfoFile(const std::string& fileName);
     // ReadInfoFile, then the pixels into Data; with Unfilter the rows become
     // plain samples. False for files of 19 bytes or less, interlaced files,

@@ -109,7 +109,10 @@ bool TPNGManager::ReadInfoFile(const std::string& fileName)
     if (IsPalette) {
         position = -1;
         const int64_t length = PngFindChunkFile(file.get(), "PLTE", position);
-        if (length >= 1 && length <= kLargestPalette) {
+        // The indexes of a palette image name colours only its palette gives:
+        // without one the file is damaged, not black.
+        if (length < 1) return false;
+        if (length <= kLargestPalette) {
             uint8_t bytes[kLargestPalette] = {};
             if (!ReadExactly(file.get(), bytes, static_cast<size_t>(length))) return false;
             for (size_t i = 0; i < Palette.size(); ++i)

@@ -430,10 +430,15 @@ TEST(PngRead, HostileFilesAreRefused)
          kStatusNotLoaded},
         {"grey of 3 bits", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 3, 0)), idat, iend}), true, false,
          kStatusNotLoaded},
-        {"palette of 16 bits", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 16, 3)), idat, iend}), true, false,
-         kStatusNotLoaded},
+        {"palette of 16 bits",
+         PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 16, 3)), ChunkBytes("PLTE", std::string(6, '\x40')), idat,
+                  iend}),
+         true, false, kStatusNotLoaded},
         {"colour type 5", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 8, 5)), idat, iend}), true, false,
          kStatusNotLoaded},
+        // Palette indexes without the palette they index: no colours to give.
+        {"palette without PLTE", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 8, 3)), idat, iend}), false,
+         false, kStatusNotLoaded},
         // Taken as far as the file reaches, where the whole stream lies.
         {"chunk longer than the file", PngFile({ihdr, longChunk, iend}), true, true, kGrey8},
         // A text chunk claiming 872 MB before the data: the codec finds no
@@ -459,6 +464,34 @@ TEST(PngRead, HostileFilesAreRefused)
     }
     EXPECT_FALSE(TPNGManager().ReadPixelsFile(folder / "missing.png", true));
     EXPECT_EQ(FileSizeOf(folder / "missing.png"), -1);
+}
+
+// A palette image must carry its palette: the peers refuse the file without
+// one, and so does the codec, where it once read every pixel as black.
+TEST(PngRead, PaletteImageWithoutItsPaletteIsRefusedAsPeersRefuseIt)
+{
+    TTempFolder folder;
+    const std::string ihdr = ChunkBytes("IHDR", IhdrData(3, 2, 8, 3));
+    const std::string idat = ChunkBytes("IDAT", Deflated(std::string("\0\1\2\0\0\2\1\0", 8)));
+    const std::string plte = ChunkBytes("PLTE", Palette({{10, 20, 30}, {40, 50, 60}, {70, 80, 90}}));
+    const std::string iend = ChunkBytes("IEND", "");
+    const std::string with = folder.Write("d8c3-plte.png", PngFile({ihdr, plte, idat, iend}));
+    const std::string without = folder.Write("d8c3-noplte-notext.png", PngFile({ihdr, idat, iend}));
+
+    TPNGManager png;
+    ASSERT_TRUE(png.ReadPixelsFile(with, true));
+    EXPECT_EQ(png.GetPixelColor(0, 0).Red, 40);
+    EXPECT_EQ(png.GetPixelColor(0, 1).Blue, 90);
+#ifdef ORVETICA_TEST_LIBPNG
+    EXPECT_EQ(LibpngSamples(with), ManagerSamples(png));
+    EXPECT_EQ(LibpngSamples(without), TSamples{});
+#endif
+#ifdef ORVETICA_TEST_PNGCHECK
+    ExpectPngcheckOk(with, folder);
+    EXPECT_NE(RunTool(std::string(ORVETICA_TEST_PNGCHECK) + " " + Quoted(without), folder).ExitCode, 0);
+#endif
+    EXPECT_FALSE(png.ReadInfoFile(without));
+    EXPECT_FALSE(png.ReadPixelsFile(without, true));
 }
 
 TEST(PngRead, ChunkWalkStopsAtTheEndOfTheFile)
