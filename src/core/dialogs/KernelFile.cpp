@@ -61,6 +61,7 @@ bool SaveKernelFile(const TKernelGrid& grid)
     dialog.DefaultExt = "cnv";
     dialog.Filter = "Convolution files  *.cnv|*.cnv";
     dialog.InitialDir = GlobalOptions.ConvolutionDir();
+    dialog.OverwritePrompt = true;
     if (!vcl::UiServices().SaveFileDialog(dialog)) return false;
     return WriteKernelFile(grid, dialog.FileName);
 }

@@ -2,6 +2,8 @@
 
 #include "vcl/TextHelpers.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
 
 namespace ov::vcl {
@@ -18,6 +20,23 @@ std::vector<std::string_view> Split(std::string_view text, char separator)
         if (end == std::string_view::npos) return parts;
         start = end + 1;
     }
+}
+
+// The extension of a pattern that names one ("*.fit" gives "fit"); empty
+// for "*", "*.*" and patterns with wildcards in the extension.
+std::string_view PatternExtension(std::string_view pattern)
+{
+    if (pattern.size() < 3 || pattern.substr(0, 2) != "*.") return {};
+    const std::string_view extension = pattern.substr(2);
+    return extension.find_first_of("*?[") == std::string_view::npos ? extension : std::string_view();
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 } // namespace
@@ -45,6 +64,22 @@ std::vector<TDialogFilterItem> ParseDialogFilter(const std::string& filter)
         items.push_back(std::move(item));
     }
     return items;
+}
+
+std::string TypedNameExtension(const TFileDialogParams& params, int32_t filterIndex)
+{
+    const std::vector<TDialogFilterItem> items = ParseDialogFilter(params.Filter);
+    if (filterIndex < 1 || filterIndex > static_cast<int32_t>(items.size())) return params.DefaultExt;
+    const std::vector<std::string>& patterns = items[static_cast<size_t>(filterIndex - 1)].Patterns;
+    const auto listsDefault = [&params](const std::string& pattern) {
+        return pattern == "*" || pattern == "*.*" || SameText(PatternExtension(pattern), params.DefaultExt);
+    };
+    if (!params.DefaultExt.empty() && std::any_of(patterns.begin(), patterns.end(), listsDefault))
+        return params.DefaultExt;
+    for (const std::string& pattern : patterns)
+        if (const std::string_view extension = PatternExtension(pattern); !extension.empty())
+            return std::string(extension);
+    return params.DefaultExt;
 }
 
 } // namespace ov::vcl

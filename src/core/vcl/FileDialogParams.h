@@ -47,4 +47,12 @@ struct TDialogFilterItem
 // without a pattern text after it is ignored.
 std::vector<TDialogFilterItem> ParseDialogFilter(const std::string& filter);
 
+// The extension (without the dot) a save dialog adds to a typed name that
+// has none while the type FilterIndex (from 1) is chosen, so that the name
+// asked about before replacing a file is the name written: DefaultExt when
+// the type lists it or lists every file, else the type's first plain
+// "*.ext", else DefaultExt ("x" under "PNG|*.png" is "x.png", under "All
+// files|*.*" with DefaultExt "txt" "x.txt").
+std::string TypedNameExtension(const TFileDialogParams& params, int32_t filterIndex);
+
 } // namespace ov::vcl

@@ -265,10 +265,12 @@ bool TFormText::Save1Click()
 {
     vcl::TFileDialogParams dialog;
     dialog.Filter = "Text files   *.txt; *.pal; *.sta; *.psv|*.txt;*.pal;*.sta;*.psv|All files   *.*|*.*";
+    const bool ades = kind_ == TTextKind::MpcReport && GlobalOptions.Observatory.FormatADES;
+    // The dialog asks about the name written, extension included.
+    dialog.DefaultExt = ades ? "psv" : "txt";
     dialog.OverwritePrompt = true;
     GlobalOptions.SetDialogInitialDir(dialog, true);
     if (!vcl::UiServices().SaveFileDialog(dialog)) return false;
-    const bool ades = kind_ == TTextKind::MpcReport && GlobalOptions.Observatory.FormatADES;
     const std::string name = TextSaveName(dialog.FileName, ades);
     if (!platform::SaveStringListUTF8(name, REdit.Lines(), false)) {
         vcl::ShowWriteErrorBox();

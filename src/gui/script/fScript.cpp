@@ -226,6 +226,7 @@ void TFormScript::BuildMenus()
         params.InitialDir = GlobalOptions.ScriptDir();
         params.Filter = "Text files  *.txt|*.txt|All files  *.*|*.*";
         params.DefaultExt = "txt";
+        params.OverwritePrompt = true;
         if (!vcl::UiServices().SaveFileDialog(params)) return;
         if (!WriteScriptTextFile(params.FileName, SourceText()))
             vcl::UiServices().MessageBox("Script", "Cannot save file", vcl::MB_OK | vcl::MB_ICONERROR);

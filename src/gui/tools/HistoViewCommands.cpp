@@ -55,6 +55,7 @@ bool OpenTransferFunctionInto(TAstroDocument& document)
 void SaveTransferFunctionOf(const TAstroDocument& document)
 {
     vcl::TFileDialogParams params = HistoViewTrfDialog();
+    params.OverwritePrompt = true;
     if (!vcl::UiServices().SaveFileDialog(params)) return;
     if (!SaveTransferFunction(params.FileName, document.DisplayLow(), document.DisplayHigh(),
                               static_cast<float>(document.DisplayMode()),
@@ -78,6 +79,7 @@ void SaveHistogramTextOf(const TAstroDocument& document)
     vcl::TFileDialogParams params;
     params.DefaultExt = "txt";
     params.Filter = kHistoViewTextFilter;
+    params.OverwritePrompt = true;
     if (!vcl::UiServices().SaveFileDialog(params)) return;
     if (!SaveHistogramText(*document.Image, params.FileName)) vcl::ShowWriteErrorBox();
 }

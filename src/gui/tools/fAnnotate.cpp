@@ -329,6 +329,7 @@ TFormAnnotate::TFormAnnotate(QWidget* parent) : vcl::TForm(parent)
             dialog.DefaultExt = "ann";
             dialog.Filter = kAnnotationFilter;
             dialog.InitialDir = GlobalOptions.AnnotationDir();
+            dialog.OverwritePrompt = true;
             if (!vcl::UiServices().SaveFileDialog(dialog)) return;
             const TAstroDocument* document = ActiveDocument();
             if (document != nullptr && !Engine.SaveFile(*document, dialog.FileName, all))

@@ -421,6 +421,7 @@ void TForm3d::SaveToDiskClick()
     vcl::TFileDialogParams params;
     params.Filter = "Windows Bitmap  *.bmp|*.bmp";
     params.DefaultExt = "bmp";
+    params.OverwritePrompt = true;
     if (!vcl::UiServices().SaveFileDialog(params)) return;
     if (!SaveBitmap(Model.View, params.FileName, true)) vcl::ShowWriteErrorBox();
 }

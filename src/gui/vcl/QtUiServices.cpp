@@ -271,9 +271,51 @@ QStringList QtNameFilters(const std::string& filter)
     return filters;
 }
 
+namespace {
+
+// A save dialog that adds to a typed name without an extension the one of
+// the type chosen when the user confirms, before it asks whether an existing
+// file is to be replaced: the file it asks about is the file written, "x.fit"
+// for a typed "x" under the FITS type. Qt's own dialog, not the desktop's: a
+// desktop dialog asks about "x" before Qt adds the extension, and its name
+// box is not there for the typed name to follow the chosen type.
+class TSaveFileDialog : public QFileDialog
+{
+public:
+    explicit TSaveFileDialog(const TFileDialogParams& params)
+        : filter_(params.Filter), defaultExt_(params.DefaultExt)
+    {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        connect(this, &QFileDialog::filterSelected, this, [this] { FollowChosenType(); });
+    }
+
+    // The extension added to a typed name becomes the chosen type's.
+    void FollowChosenType()
+    {
+        TFileDialogParams params;
+        params.Filter = filter_;
+        params.DefaultExt = defaultExt_;
+        const auto type = static_cast<int32_t>(nameFilters().indexOf(selectedNameFilter())) + 1;
+        setDefaultSuffix(QString::fromStdString(TypedNameExtension(params, type)));
+    }
+
+    void accept() override
+    {
+        FollowChosenType();
+        QFileDialog::accept();
+    }
+
+private:
+    std::string filter_;
+    std::string defaultExt_;
+};
+
+} // namespace
+
 std::unique_ptr<QFileDialog> CreateFileDialog(const TFileDialogParams& params, bool save)
 {
-    auto dialog = std::make_unique<QFileDialog>();
+    TSaveFileDialog* saving = save ? new TSaveFileDialog(params) : nullptr;
+    std::unique_ptr<QFileDialog> dialog(saving != nullptr ? saving : new QFileDialog);
     if (!params.Title.empty()) dialog->setWindowTitle(QString::fromStdString(params.Title));
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save)
@@ -289,7 +331,10 @@ std::unique_ptr<QFileDialog> CreateFileDialog(const TFileDialogParams& params, b
     }
     if (!params.InitialDir.empty()) dialog->setDirectory(QString::fromStdString(params.InitialDir));
     if (!params.FileName.empty()) dialog->selectFile(QString::fromStdString(params.FileName));
-    dialog->setDefaultSuffix(QString::fromStdString(params.DefaultExt));
+    if (saving != nullptr)
+        saving->FollowChosenType();
+    else
+        dialog->setDefaultSuffix(QString::fromStdString(params.DefaultExt));
     dialog->setWindowModality(Qt::ApplicationModal);
     return dialog;
 }

@@ -2,8 +2,13 @@
 #include "app/commands/TOVMasterMask.h"
 #include "app/mainwindow/SaveDialogs.h"
 #include "core/app/CommandTestSupport.h"
+#include "core/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace ov::test {
 
@@ -95,6 +100,50 @@ TEST_F(SaveDialogTypeCommandTest, TheViewDialogFollowsTheTypeAndTheMaskDialogKee
     ASSERT_EQ(Ui.FileDialogs.size(), 2u);
     EXPECT_TRUE(Ui.TypeChangeNames.empty());
     EXPECT_EQ(Ui.TypeChanges.size(), 1u);
+}
+
+// The dialog asked about the name typed; a save that writes another name
+// (the type's extension in place of the typed one) asks before replacing
+// that file, and a No shows the dialog again.
+TEST_F(SaveDialogTypeCommandTest, ASaveAsksBeforeReplacingAFileTheDialogDidNotAskAbout)
+{
+    using TFileAnswer = vcl::TRecordingUiServices::TFileAnswer;
+    platform::test::TTempFolder folder;
+    const std::string kept = folder.Write("x.fit", "the night's only frame");
+    const auto read = [&kept] {
+        std::ifstream in(kept, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto files = [&folder] {
+        const std::filesystem::directory_iterator all(folder.Path());
+        return std::distance(begin(all), end(all));
+    };
+    TAstroDocument* document = Open();
+
+    Ui.FileAnswers = {TFileAnswer{{folder / "x.foo"}, 1}, std::nullopt};
+    Ui.Answers = {vcl::IDNO};
+    EXPECT_EQ(OVMasterImage->SaveAsDialog(true, document), 0);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "x.fit already exists.\nDo you want to replace it?");
+    EXPECT_EQ(Ui.Boxes[0].Flags & vcl::MB_TYPEMASK, vcl::MB_YESNO);
+    ASSERT_EQ(Ui.FileDialogs.size(), 2u);
+    EXPECT_EQ(Ui.FileDialogs[1].Params.FileName, folder / "x.foo");
+    EXPECT_EQ(read(), "the night's only frame");
+    EXPECT_EQ(files(), 1);
+
+    // A dialog that returns the typed name without the extension: the
+    // same question for the name written.
+    Ui.FileAnswers = {TFileAnswer{{folder / "x"}, 1}};
+    Ui.Answers = {vcl::IDYES};
+    EXPECT_EQ(OVMasterImage->SaveAsDialog(true, document), 1);
+    EXPECT_EQ(Ui.Boxes.size(), 2u);
+    EXPECT_EQ(read().substr(0, 6), "SIMPLE");
+    EXPECT_EQ(files(), 1);
+
+    // The name the dialog asked about is written without a second question.
+    Ui.FileAnswers = {TFileAnswer{{kept}, 1}};
+    EXPECT_EQ(OVMasterImage->SaveAsDialog(true, document), 1);
+    EXPECT_EQ(Ui.Boxes.size(), 2u);
 }
 
 } // namespace ov::test

@@ -100,6 +100,31 @@ private slots:
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("report.psv"))));
     }
 
+    // The save dialog adds the extension the text is written with to a
+    // typed name, so that its question before replacing a file names the
+    // file written.
+    void saveAsksAboutTheNameWithTheExtensionWritten()
+    {
+        struct TCase
+        {
+            TTextKind Kind;
+            bool Ades;
+            const char* Extension;
+        };
+        for (const TCase& c :
+             {TCase{TTextKind::MpcReport, true, "psv"}, TCase{TTextKind::MpcReport, false, "txt"},
+              TCase{TTextKind::Editor, true, "txt"}}) {
+            GlobalOptions.Observatory.FormatADES = c.Ades;
+            form_ = vcl::CreateForm<TFormText>(c.Kind);
+            QVERIFY(!form_->Save1Click());
+            QVERIFY(ui_->FileDialogs.back().Save);
+            const vcl::TFileDialogParams& asked = ui_->FileDialogs.back().Params;
+            QVERIFY(asked.OverwritePrompt);
+            QCOMPARE(vcl::TypedNameExtension(asked, asked.FilterIndex), std::string(c.Extension));
+            delete form_.data();
+        }
+    }
+
     void timingReportsArriveFromAnyThread()
     {
         form_ = vcl::CreateForm<TFormText>(TTextKind::Editor);

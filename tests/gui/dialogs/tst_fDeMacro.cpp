@@ -84,6 +84,22 @@ private slots:
         QVERIFY(!MacrosChanged);
     }
 
+    // Save asks before replacing a macro file, about the name with the
+    // ".mac" a typed name gets.
+    void saveAsksBeforeReplacingAMacroFile()
+    {
+        const size_t before = ui_.FileDialogs.size();
+        Run([](TFormDefMacro& form) {
+            form.SaveClick();
+            form.ButCa.Click();
+        });
+        QCOMPARE(ui_.FileDialogs.size(), before + 1);
+        QVERIFY(ui_.FileDialogs.back().Save);
+        const vcl::TFileDialogParams& asked = ui_.FileDialogs.back().Params;
+        QVERIFY(asked.OverwritePrompt);
+        QCOMPARE(vcl::TypedNameExtension(asked, asked.FilterIndex), std::string("mac"));
+    }
+
     void okRefusesTheDefaultNameAndStoresNames()
     {
         test::TScriptedAskPrompts prompts;

@@ -103,6 +103,24 @@ private slots:
         QCOMPARE(read(), good);
     }
 
+    // Both saves ask before replacing a file, about the name with the
+    // ".ann" a typed name gets.
+    void savesAskBeforeReplacingAnAnnotationFile()
+    {
+        TAstroDocument* doc = Open();
+        Add(*doc, 10, 10, 40, 40);
+        TFormAnnotate* editor = ShownEditor();
+        QVERIFY(editor != nullptr);
+        for (vcl::TMenuItem* save : {&editor->Save1, &editor->SaveAll1}) {
+            save->Click();
+            QVERIFY(fixture_.Ui->FileDialogs.back().Save);
+            const vcl::TFileDialogParams& asked = fixture_.Ui->FileDialogs.back().Params;
+            QVERIFY(asked.OverwritePrompt);
+            QCOMPARE(vcl::TypedNameExtension(asked, asked.FilterIndex), std::string("ann"));
+        }
+        QCOMPARE(fixture_.Ui->FileDialogs.size(), size_t(2));
+    }
+
     void refreshFillsTheControlsAndClosingLeavesTheMode()
     {
         TAstroDocument* doc = Open();

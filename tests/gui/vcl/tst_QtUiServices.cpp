@@ -355,9 +355,13 @@ private slots:
         auto save = CreateFileDialog(params, true);
         QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(save->fileMode(), QFileDialog::AnyFile);
-        QCOMPARE(save->defaultSuffix(), QStringLiteral("fit"));
+        // A typed name gets the extension of the chosen type, which the
+        // question about replacing a file then names.
+        QCOMPARE(save->defaultSuffix(), QStringLiteral("jpg"));
         QVERIFY(save->testOption(QFileDialog::DontConfirmOverwrite));
+        QVERIFY(save->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(save->selectedNameFilter(), QStringLiteral("JPEG (*.jpg *.JPG)"));
+        QCOMPARE(CreateFileDialog(params, false)->defaultSuffix(), QStringLiteral("fit"));
         params.OverwritePrompt = true;
         QVERIFY(!CreateFileDialog(params, true)->testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(CreateFileDialog(params, false)->fileMode(), QFileDialog::ExistingFile);

@@ -13,6 +13,7 @@
 #include "imagefiles/LoadStatus.h"
 #include "ui/IMainForm.h"
 #include "ui/MessagePump.h"
+#include "ui/ReplaceQuestion.h"
 #include "vcl/Cursors.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/TBitmap.h"
@@ -119,7 +120,14 @@ int32_t TOVMasterImage::SaveAsDialog(bool data, TAstroDocument* document)
     GlobalOptions.SetDialogInitialDir(dialog, true);
     dialog.FileName = document->FileNameWithExt(SaveDialogExtension(data, dialog.FilterIndex));
     const TDocumentWatch watch(document);
-    if (!vcl::UiServices().SaveFileDialog(dialog)) return 0;
+    // The name written may differ from the one the dialog asked about (a
+    // typed extension the type does not list gives way to the type's): a
+    // No to replacing that file shows the dialog again.
+    std::string name;
+    do {
+        if (!vcl::UiServices().SaveFileDialog(dialog)) return 0;
+        name = SaveDialogFileName(data, dialog.FilterIndex, dialog.FileName);
+    } while (!MayReplace(dialog.FileName, name));
     GlobalOptions.FileDialogUsed = true;
     if (!watch.StillOpen()) return 1;
     document->DeselectAnnotations();
@@ -127,7 +135,6 @@ int32_t TOVMasterImage::SaveAsDialog(bool data, TAstroDocument* document)
     if (!watch.StillOpen()) return 1;
 
     const bool view16 = SaveDialogIs16BitView(data, dialog.FilterIndex);
-    const std::string name = SaveDialogFileName(data, dialog.FilterIndex, dialog.FileName);
     const bool compress = SaveDialogCompression(data, dialog.FilterIndex, GlobalOptions.Files.FitsCompress);
     const vcl::THourglass hourglass;
     const int32_t saved = SaveDocument(name, data, view16, true, compress, document);
