@@ -3,6 +3,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/AscomChooser.h"
 #include "devices/DeviceLog.h"
+#include "devices/TDeviceDriver.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
@@ -65,7 +66,7 @@ bool TAscomFW::Connect(int32_t port, int32_t parameter, bool interactive)
     try {
         driver_->Put("Connected", {{"Connected", AlpacaBool(true)}});
     } catch (const EAscomError&) {
-        driver_.reset();
+        AscomAbandonConnect(driver_);
         AscomWheelFailure(interactive, "Filter wheel not recognized.", "ASCOM filter wheel not recognized");
         return false;
     }

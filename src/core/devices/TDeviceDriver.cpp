@@ -6,6 +6,7 @@
 #include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace ov {
@@ -91,8 +92,31 @@ bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, con
         ascom.Put("Connected", {{"Connected", AlpacaBool(true)}});
         if (inConnectStep) inConnectStep(ascom);
     });
-    if (!connected) return FailConnect(driver, kind, kind.NotRespondingText);
+    if (!connected) {
+        AscomAbandonConnect(driver);
+        return FailConnect(driver, kind, kind.NotRespondingText);
+    }
     return true;
+}
+
+void AscomAbandonConnect(std::unique_ptr<TAscomDriver>& ascom)
+{
+    if (!ascom) return;
+    // A device left connected to nobody may refuse the next program that
+    // asks; one that is silent or stopped must not hold the caller long.
+    TAlpacaTimeouts timeouts = ascom->Timeouts();
+    timeouts.MemberMs = std::min(timeouts.MemberMs, kAbandonedConnectMs);
+    TAscomDriver teller(ascom->Address(), timeouts);
+    ascom.reset();
+    try {
+        teller.Put("Connected", {{"Connected", AlpacaBool(false)}});
+    } catch (const EAscomError&) {
+    }
+}
+
+void AscomAbandonConnect(TDeviceDriver& driver)
+{
+    AscomAbandonConnect(driver.Ascom);
 }
 
 bool AscomDisconnectDevice(TDeviceDriver& driver)

@@ -72,13 +72,22 @@ TAlpacaTimeouts DeviceAlpacaTimeouts();
 // made with DeviceAlpacaTimeouts and its ProgID kept in Driver.ProgId; then,
 // in one guarded step run as AscomGuardedLong does, Connected := true and
 // InConnectStep (which must own what it writes till the connect returns). A
-// failure empties Driver.Ascom.
+// failure empties Driver.Ascom; one of that step abandons the connect
+// (AscomAbandonConnect).
 bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, const std::string& progId,
                         bool direct, const std::function<void(TAscomDriver&)>& inConnectStep = {});
 // Connected := false and the driver object released, even when the write
 // failed; false when it failed (true without a driver object: nothing to
 // tell).
 bool AscomDisconnectDevice(TDeviceDriver& driver);
+// For a connect given up once Connected := true has gone out (a failed or
+// stopped read of the connect, no answer to the write itself: the device may
+// have taken it): the device is told Connected := false once, best effort
+// and within kAbandonedConnectMs at most, and the driver object released.
+// Nothing without a driver object.
+constexpr int32_t kAbandonedConnectMs = 2000;
+void AscomAbandonConnect(std::unique_ptr<TAscomDriver>& ascom);
+void AscomAbandonConnect(TDeviceDriver& driver);
 
 // Gives Reader, a driver object not connected, a connection of its own to
 // Driver's ASCOM device (same address, time-outs, ProgID and log prefix),

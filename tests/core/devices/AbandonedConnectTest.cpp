@@ -1,0 +1,181 @@
+// A connect given up once Connected=True has gone out tells the device
+// Connected=False once, and does not wait for a silent device to say so:
+// every Alpaca device family, for each way a connect can fail there.
+#include "base/options/TOVOptions.h"
+#include "core/devices/DeviceLogTestSupport.h"
+#include "core/devices/FakeAlpacaServer.h"
+#include "devices/AscomDriver.h"
+#include "devices/TAscomFW.h"
+#include "devices/TCover.h"
+#include "devices/TDeviceDriver.h"
+#include "devices/TDome.h"
+#include "devices/TFocuser.h"
+#include "devices/TRotator.h"
+#include "devices/TSafetyMonitor.h"
+#include "devices/TSwitch.h"
+#include "devices/TWeather.h"
+#include "vcl/RecordingUiServices.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace ov {
+namespace abandoned_connect_test {
+
+using test::TFakeAlpacaServer;
+using TFault = TFakeAlpacaServer::TFault;
+
+// One family: its Alpaca type, the member its connect reads or writes after
+// Connected=True has gone out (Connected itself when it reads nothing), and
+// its connect to a ProgID with time-outs.
+struct TFamily
+{
+    const char* Name;
+    const char* Type;
+    const char* StepMember;
+    std::function<bool(const std::string& progId, const TAlpacaTimeouts& timeouts)> Connect;
+};
+
+// A driver of an observatory family, connected straight to the ProgID with
+// the installed time-outs.
+template <typename TDriver>
+bool ConnectObservatoryDriver(const std::string& progId, const TAlpacaTimeouts& timeouts)
+{
+    SetDeviceAlpacaTimeouts(timeouts);
+    TDriver driver;
+    const bool connected = driver.Connect(progId, true);
+    SetDeviceAlpacaTimeouts({});
+    return connected;
+}
+
+const TFamily kFamilies[] = {
+    {"focuser", "focuser", "MaxStep", ConnectObservatoryDriver<TAscomFocuser>},
+    {"rotator", "rotator", "Connected", ConnectObservatoryDriver<TAscomRotator>},
+    {"switch", "switch", "Connected", ConnectObservatoryDriver<TAscomSwitch>},
+    {"cover", "covercalibrator", "Connected", ConnectObservatoryDriver<TAscomCover>},
+    {"weather", "observingconditions", "Connected", ConnectObservatoryDriver<TAscomWeather>},
+    {"safety", "safetymonitor", "Connected", ConnectObservatoryDriver<TAscomSafetyMonitor>},
+    {"dome", "dome", "Connected", ConnectObservatoryDriver<TAscomDome>},
+    {"filterwheel", "filterwheel", "Connected",
+     [](const std::string& progId, const TAlpacaTimeouts& timeouts) {
+         GlobalOptions.FilterWheel.AscomName = progId;
+         TAscomFW wheel;
+         wheel.Timeouts = timeouts;
+         return wheel.Connect(0, 0, false);
+     }},
+};
+
+// How the connect fails at the family's step member.
+enum class TConnectFault
+{
+    Http500,
+    ErrorNumber,
+    // The device holds Connected=True (and everything after it) past the
+    // time-out.
+    NoAnswer,
+    // The user stops the connect while the device holds the step.
+    Stop,
+};
+
+std::string ConnectFaultName(TConnectFault fault)
+{
+    switch (fault) {
+    case TConnectFault::Http500:
+        return "Http500";
+    case TConnectFault::ErrorNumber:
+        return "ErrorNumber";
+    case TConnectFault::NoAnswer:
+        return "NoAnswer";
+    case TConnectFault::Stop:
+        return "Stop";
+    }
+    return "?";
+}
+
+class AbandonedConnect : public ::testing::TestWithParam<std::tuple<TFamily, TConnectFault>>
+{
+protected:
+    void SetUp() override
+    {
+        ResetGlobalOptions();
+        vcl::SetUiServices(&ui);
+    }
+    void TearDown() override
+    {
+        SetLongCallWait({});
+        SetDeviceAlpacaTimeouts({});
+        vcl::SetUiServices(nullptr);
+        ResetGlobalOptions();
+    }
+    int32_t Disconnects() const
+    {
+        int32_t puts = 0;
+        for (const TFakeAlpacaServer::TRequest& request : server.Requests())
+            puts += request.Method == "PUT" && request.Member == "connected" &&
+                            request.Params.count("Connected") != 0 &&
+                            request.Params.at("Connected") == "False"
+                        ? 1
+                        : 0;
+        return puts;
+    }
+
+    TFakeAlpacaServer server;
+    vcl::TRecordingUiServices ui;
+    test::TDeviceLogCapture log;
+};
+
+TEST_P(AbandonedConnect, TellsTheDeviceOnceWithoutWaitingForASilentOne)
+{
+    const auto& [family, fault] = GetParam();
+    const std::string step = family.StepMember;
+    TAlpacaTimeouts timeouts;
+    // Held calls outlast the test by far; a member time-out that only the
+    // held calls meet can be short.
+    server.StallMs = 30000;
+    switch (fault) {
+    case TConnectFault::Http500:
+        server.SetFault(step, TFault::Http500);
+        break;
+    case TConnectFault::ErrorNumber:
+        server.SetFault(step, TFault::ErrorNumber);
+        break;
+    case TConnectFault::NoAnswer:
+        server.SetFault("Connected", TFault::Stall);
+        timeouts.MemberMs = 250;
+        break;
+    case TConnectFault::Stop:
+        server.SetFault(step, TFault::Stall);
+        if (step == "Connected") timeouts.MemberMs = 250;
+        // Stop once the device holds the step.
+        SetLongCallWait({{}, [this] { return !server.Stalls().empty(); }, {}, {}});
+        break;
+    }
+    const bool connected = family.Connect(server.ProgId(0, family.Type), timeouts);
+    SetLongCallWait({});
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(Disconnects(), 1) << server.Log();
+    // A device that holds its calls is not waited for: the connect is over
+    // while it still holds them, Connected=False included.
+    for (const TFakeAlpacaServer::TStall& stall : server.Stalls())
+        EXPECT_FALSE(stall.Answered()) << stall.Member;
+    if (fault == TConnectFault::NoAnswer) {
+        EXPECT_EQ(server.Stalls().size(), 2u) << server.Log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FamiliesAndFaults, AbandonedConnect,
+                         ::testing::Combine(::testing::ValuesIn(kFamilies),
+                                            ::testing::Values(TConnectFault::Http500,
+                                                              TConnectFault::ErrorNumber,
+                                                              TConnectFault::NoAnswer, TConnectFault::Stop)),
+                         [](const ::testing::TestParamInfo<AbandonedConnect::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).Name) + "_" +
+                                    ConnectFaultName(std::get<1>(info.param));
+                         });
+
+} // namespace abandoned_connect_test
+} // namespace ov
