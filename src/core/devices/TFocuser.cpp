@@ -31,19 +31,14 @@ constexpr int32_t kStaleTickMs = 1000000000;
 constexpr double kFocusRangeSteps = 3800.0;
 constexpr uint32_t kConnectPauseMs = 20;
 constexpr int32_t kSimulatorSeed = 1;
+constexpr const char* kNoRangeText = "ASCOM Focuser reports MaxStep %d: no range to move in.";
 
-// Position + Offset, refused (logged, and raised for the caller to tell)
-// when it leaves First..Last: a 32-bit sum that wrapped round, or one the
-// clamp would bring back to an end, would drive the focuser to an end stop
-// it was never asked to reach. What names the sum in the refusal.
-int32_t FocuserSum(const TFocuser& focuser, const char* what, int64_t position, int64_t offset, int64_t first,
-                   int64_t last)
+// Position + Steps worked out in 64 bits, then clamped to First..Last: a
+// 32-bit sum would wrap round past the end of the range and send the
+// focuser to the other end.
+int32_t ClampedSum(int64_t position, int64_t steps, int64_t first, int64_t last)
 {
-    const int64_t sum = position + offset;
-    if (sum >= first && sum <= last) return static_cast<int32_t>(sum);
-    const std::string text = vcl::Format("Focuser %s %d outside %d to %d: no move", {what, sum, first, last});
-    LogWrite(LogFocuser, focuser.LogPrefix + text, true);
-    throw EOrvetica(text);
+    return static_cast<int32_t>(std::clamp(position + steps, first, last));
 }
 
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
@@ -87,7 +82,7 @@ void TSimulatorFocuser::MoveRelative(int32_t steps)
 {
     // A move issued during a move starts from where the running one ends.
     if (IsMoving()) EndTime = platform::TickCount();
-    MoveAbsolute(FocuserSum(*this, "target", ReadPosition(), steps, 0, kMaxStep));
+    MoveAbsolute(ClampedSum(ReadPosition(), steps, 0, kMaxStep));
 }
 
 bool TSimulatorFocuser::IsMoving()
@@ -158,6 +153,14 @@ bool TAscomFocuser::Connect(const std::string& progId, bool direct)
     if (!AscomConnectDevice(*this, kAscomFocuserKind, progId, direct,
                             [&maxStep](TAscomDriver& ascom) { maxStep = ascom.GetInt("MaxStep"); }))
         return false;
+    // A range below one step is none: every move would be clamped to 0 and
+    // drive the focuser against its end stop.
+    if (maxStep < 1) {
+        AscomAbandonConnect(*this);
+        ErrorText = vcl::Format(kNoRangeText, {maxStep});
+        LogWrite(LogFocuser, LogPrefix + ErrorText, true);
+        return false;
+    }
     MaxStep = maxStep;
     platform::SleepMs(kConnectPauseMs);
     // Without knowing how it moves, every move would be a guess: a failed
@@ -165,7 +168,7 @@ bool TAscomFocuser::Connect(const std::string& progId, bool direct)
     bool absolute = false;
     if (!AscomGuardedLong(*this, "Connecting ...",
                           [&absolute](TAscomDriver& ascom) { absolute = ascom.GetBool("Absolute"); })) {
-        AscomDisconnectDevice(*this);
+        AscomAbandonConnect(*this);
         ErrorText = kAscomFocuserKind.NotRespondingText;
         LogWrite(LogFocuser, LogPrefix + ErrorText, true);
         return false;
@@ -188,11 +191,10 @@ void TAscomFocuser::SetupDialog()
 
 void TAscomFocuser::MoveAbsolute(int32_t position)
 {
-    // A focuser that moves only relatively takes the difference, which must
-    // itself be a 32-bit step.
-    const int32_t step =
-        Absolute ? std::clamp(position, 0, std::max(MaxStep, 0))
-                 : FocuserSum(*this, "step", position, -int64_t{SoftwarePosition}, kInt32Min, kInt32Max);
+    // A focuser that moves only relatively takes the difference, as far as
+    // a 32-bit step goes.
+    const int32_t step = Absolute ? std::clamp(position, 0, std::max(MaxStep, 0))
+                                  : ClampedSum(position, -int64_t{SoftwarePosition}, kInt32Min, kInt32Max);
     const bool moved = AscomGuarded(*this, [step](TAscomDriver& ascom) {
         ascom.Put("Move", {{"Position", AlpacaNumber(step)}});
     });
@@ -211,7 +213,7 @@ void TAscomFocuser::MoveAbsolute(int32_t position)
 void TAscomFocuser::MoveRelative(int32_t steps)
 {
     if (!Absolute) {
-        MoveAbsolute(FocuserSum(*this, "target", SoftwarePosition, steps, kInt32Min, kInt32Max));
+        MoveAbsolute(ClampedSum(SoftwarePosition, steps, kInt32Min, kInt32Max));
         return;
     }
     // From a position that could not be read the move would go to 0 + steps,
@@ -222,7 +224,7 @@ void TAscomFocuser::MoveRelative(int32_t steps)
         throw EOrvetica("Focuser position unknown: no move");
     }
     LastPos = position;
-    MoveAbsolute(FocuserSum(*this, "target", position, steps, 0, std::max(MaxStep, 0)));
+    MoveAbsolute(ClampedSum(position, steps, 0, std::max(MaxStep, 0)));
 }
 
 int32_t TAscomFocuser::ReadPosition()

@@ -112,7 +112,7 @@ void GotoPosition(TFuncParams& p, int32_t position)
 
 void FnGotoAbsolute(TFuncParams& p)
 {
-    GotoPosition(p, RoundClamped(p.Number(0)));
+    GotoPosition(p, ScriptRoundInt32(p.Number(0)));
 }
 
 void FnGoto(TFuncParams& p)
@@ -127,7 +127,7 @@ void FnGoto(TFuncParams& p)
 
 void FnGotoRelative(TFuncParams& p)
 {
-    TFFocuser::GotoRelative(TruncSafe(p.Number(0)));
+    TFFocuser::GotoRelative(ScriptTruncInt32(p.Number(0)));
     SetNone(p);
 }
 

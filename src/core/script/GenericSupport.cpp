@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,29 @@ int32_t ScriptClampRound(double x, int32_t lo, int32_t hi)
     if (std::isnan(x) || x < lo) x = lo;
     if (x > hi) x = hi;
     return static_cast<int32_t>(std::nearbyint(x));
+}
+
+namespace {
+
+// X within the 32-bit range (NaN gives 0), so that no conversion is
+// undefined.
+double ScriptInt32Range(double x)
+{
+    if (std::isnan(x)) return 0.0;
+    return std::clamp(x, static_cast<double>(std::numeric_limits<int32_t>::min()),
+                      static_cast<double>(std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+int32_t ScriptTruncInt32(double x)
+{
+    return static_cast<int32_t>(ScriptInt32Range(x));
+}
+
+int32_t ScriptRoundInt32(double x)
+{
+    return static_cast<int32_t>(std::nearbyint(ScriptInt32Range(x)));
 }
 
 int32_t ScriptTextLineCount(std::u16string_view text)

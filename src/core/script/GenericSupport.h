@@ -17,6 +17,11 @@ int32_t ScriptToInt(double x);
 // X clamped to Lo..Hi (the lower bound tested first), then rounded, halves to
 // even.
 int32_t ScriptClampRound(double x, int32_t lo, int32_t hi);
+// A focuser target or step count: X truncated toward zero, or rounded halves
+// to even, as far as 32 bits go (NaN gives 0). Unlike ScriptToInt it does not
+// cut at +-2,000,000,000: the focuser clamps to its own range.
+int32_t ScriptTruncInt32(double x);
+int32_t ScriptRoundInt32(double x);
 // The number of lines of a text as ScriptTextLine counts them: 1 plus the
 // number of breaks, 1 for an empty text.
 int32_t ScriptTextLineCount(std::u16string_view text);

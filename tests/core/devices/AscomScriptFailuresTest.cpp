@@ -78,31 +78,5 @@ TEST_F(AscomScriptFailures, AFailedFocuserPositionReadStopsTheScript)
     EXPECT_EQ(Puts("move"), 0);
 }
 
-// A relative move from near the top of the 32-bit range is a script error
-// naming its target, not a move that wraps round to position 0; one that
-// stays in range goes.
-TEST_F(AscomScriptFailures, ARelativeFocuserMovePastTheRangeStopsTheScript)
-{
-    server.SetValue("MaxStep", "2147483647");
-    server.SetValue("Absolute", "true");
-    server.SetValue("Position", "2147483600");
-    server.SetValue("IsMoving", "false");
-    GlobalOptions.Focuser.Protocol = 2;
-    GlobalOptions.Focuser.AscomName = server.ProgId(0, "focuser");
-    GlobalOptions.Focuser.AscomChooser = false;
-    EXPECT_EQ(Run("focuser.connect()\nfocuser.gotorelative(300)\nprint \"moved\"\n"), "");
-    EXPECT_NE(err.str().find("Focuser target 2147483900 outside 0 to 2147483647: no move"), std::string::npos)
-        << err.str();
-    EXPECT_EQ(Puts("move"), 0);
-    EXPECT_EQ(Run("focuser.connect()\nfocuser.gotorelative(-300)\nprint \"moved\"\n"), "moved\n")
-        << err.str();
-    ASSERT_EQ(Puts("move"), 1);
-    for (const TFakeAlpacaServer::TRequest& request : server.Requests()) {
-        if (request.Member == "move") {
-            EXPECT_EQ(request.Params.at("Position"), "2147483300");
-        }
-    }
-}
-
 } // namespace ascom_script_failures_test
 } // namespace ov::test

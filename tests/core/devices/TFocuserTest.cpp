@@ -327,11 +327,10 @@ TEST_F(FocuserFixture, ARelativeMoveWhosePositionReadFailsMovesNothingAndFails)
     EXPECT_EQ(server.Log(), "GET position\nPUT move Position=4500\n");
 }
 
-// A relative move's target is worked out in 64 bits: one outside
-// 0..MaxStep (a sum past the 32-bit range included, which used to wrap round
-// and be clamped to 0) is refused with a logged error and sends no Move; a
-// move to either end itself goes.
-TEST_F(FocuserFixture, ARelativeMoveOutsideTheRangeIsRefusedNeitherWrappedNorClamped)
+// A relative move's target is worked out in 64 bits and clamped to
+// 0..MaxStep as an absolute move is: a sum past the 32-bit range neither
+// wraps round to the far end nor stops the caller; it moves to the end.
+TEST_F(FocuserFixture, ARelativeMoveIsWorkedOutIn64BitsAndClampedToTheRange)
 {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
@@ -340,21 +339,22 @@ TEST_F(FocuserFixture, ARelativeMoveOutsideTheRangeIsRefusedNeitherWrappedNorCla
         const char* MaxStep;
         const char* Position;
         int32_t Steps;
-        const char* Sent; // null: refused
+        const char* Sent;
     } cases[] = {
-        {"2147483647", "2147483600", 300, nullptr},
-        {"2147483647", "2147483600", kMax, nullptr},
+        {"2147483647", "2147483600", 300, "2147483647"},
+        {"2147483647", "2147483600", kMax, "2147483647"},
         {"2147483647", "2147483600", 47, "2147483647"},
         {"2147483647", "2147483600", -300, "2147483300"},
         {"2147483647", "1", kMax - 1, "2147483647"},
-        {"2147483647", "0", -1, nullptr},
-        {"2147483647", "0", kMin, nullptr},
+        {"2147483647", "0", -1, "0"},
+        {"2147483647", "0", kMin, "0"},
         {"2147483647", "100", -100, "0"},
         {"50000", "49900", 100, "50000"},
-        {"50000", "49900", 101, nullptr},
+        {"50000", "49900", 101, "50000"},
+        {"50000", "49980", 38, "50000"},
         {"50000", "100", -100, "0"},
-        {"50000", "100", -101, nullptr},
-        {"50000", "2147483647", -1, nullptr},
+        {"50000", "100", -101, "0"},
+        {"50000", "2147483647", -1, "50000"},
     };
     for (const auto& c : cases) {
         const std::string name = std::string(c.MaxStep) + " " + c.Position + " " + std::to_string(c.Steps);
@@ -362,61 +362,95 @@ TEST_F(FocuserFixture, ARelativeMoveOutsideTheRangeIsRefusedNeitherWrappedNorCla
         server.SetValue("Position", c.Position);
         TAscomFocuser focuser;
         ConnectAscom(focuser);
-        const size_t logged = Lines().size();
-        if (c.Sent == nullptr) {
-            EXPECT_THROW(focuser.MoveRelative(c.Steps), EOrvetica) << name;
-            EXPECT_EQ(server.Log(), "GET position\n") << name;
-            ASSERT_EQ(Lines().size(), logged + 1) << name;
-            EXPECT_NE(Lines().back().find("ERROR"), std::string::npos) << name;
-        } else {
-            focuser.MoveRelative(c.Steps);
-            EXPECT_EQ(server.Log(), std::string("GET position\nPUT move Position=") + c.Sent + "\n") << name;
-            EXPECT_EQ(focuser.LastPosition(), std::stoi(c.Sent)) << name;
-        }
+        EXPECT_NO_THROW(focuser.MoveRelative(c.Steps)) << name;
+        EXPECT_EQ(server.Log(), std::string("GET position\nPUT move Position=") + c.Sent + "\n") << name;
+        EXPECT_EQ(focuser.LastPosition(), std::stoi(c.Sent)) << name;
     }
-    // The refusal names the target it would have gone to.
-    server.SetValue("MaxStep", "2147483647");
-    server.SetValue("Position", "2147483600");
-    TAscomFocuser focuser;
-    ConnectAscom(focuser);
-    focuser.LogPrefix = "(2) ";
-    try {
-        focuser.MoveRelative(300);
-        ADD_FAILURE() << "moved";
-    } catch (const EOrvetica& e) {
-        EXPECT_STREQ(e.what(), "Focuser target 2147483900 outside 0 to 2147483647: no move");
-    }
-    EXPECT_EQ(Lines().back(), "FOCUSER  ******************** ERROR ******************** (2) "
-                              "Focuser target 2147483900 outside 0 to 2147483647: no move");
+    EXPECT_TRUE(Lines().empty());
 }
 
-// The simulator and a focuser that only moves relatively keep their ranges
-// alike: 0..20000, and what a 32-bit step and position can hold.
-TEST_F(FocuserFixture, RelativeMovesOfTheSimulatorAndOfARelativeFocuserStayInRange)
+// The simulator clamps a relative move to 0..20000; a focuser that only
+// moves relatively to what a 32-bit position and step can hold.
+TEST_F(FocuserFixture, RelativeMovesOfTheSimulatorAndOfARelativeFocuserAreClamped)
 {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-    TSimulatorFocuser simulator;
-    ASSERT_TRUE(simulator.Connect("", true));
-    for (const int32_t steps : {10001, kMax, -10001, kMin}) {
-        EXPECT_THROW(simulator.MoveRelative(steps), EOrvetica) << steps;
-        EXPECT_EQ(simulator.Target, 10000) << steps;
-        EXPECT_FALSE(simulator.IsMoving()) << steps;
+    const struct
+    {
+        int32_t Steps;
+        int32_t Target;
+    } simulated[] = {{10001, 20000}, {kMax, 20000}, {-10001, 0}, {kMin, 0}, {10000, 20000}, {-10000, 0}};
+    for (const auto& c : simulated) {
+        TSimulatorFocuser simulator;
+        ASSERT_TRUE(simulator.Connect("", true));
+        EXPECT_NO_THROW(simulator.MoveRelative(c.Steps)) << c.Steps;
+        EXPECT_EQ(simulator.Target, c.Target) << c.Steps;
     }
-    simulator.MoveRelative(10000);
-    EXPECT_EQ(simulator.Target, 20000);
 
     server.SetValue("Absolute", "false");
     TAscomFocuser relative;
     ConnectAscom(relative);
-    EXPECT_THROW(relative.MoveRelative(kMax), EOrvetica);
-    relative.MoveRelative(kMax - 10000);
-    EXPECT_THROW(relative.MoveRelative(1), EOrvetica);
-    // From there an absolute target below 0 is a step no 32-bit Move holds.
-    EXPECT_THROW(relative.MoveAbsolute(-2), EOrvetica);
-    relative.MoveRelative(-kMax);
-    EXPECT_EQ(server.Log(), "PUT move Position=2147473647\nPUT move Position=-2147483647\n");
-    EXPECT_EQ(relative.ReadPosition(), 0);
+    // From 10000: up to the top of the 32-bit range, then no further.
+    relative.MoveRelative(kMax);
+    relative.MoveRelative(1);
+    EXPECT_EQ(relative.ReadPosition(), kMax);
+    // From there a target below 0 is a step no 32-bit Move holds: the
+    // largest one goes.
+    relative.MoveAbsolute(-2);
+    EXPECT_EQ(relative.ReadPosition(), -1);
+    relative.MoveRelative(kMin);
+    EXPECT_EQ(relative.ReadPosition(), kMin);
+    EXPECT_EQ(server.Log(), "PUT move Position=2147473647\nPUT move Position=0\n"
+                            "PUT move Position=-2147483648\nPUT move Position=-2147483647\n");
+}
+
+// A MaxStep below 1 leaves no range to move in: every move would go to 0,
+// against the end stop. The connect is refused with a message that says so,
+// and the device hears Connected=False; MaxStep 1 is a range.
+TEST_F(FocuserFixture, AMaxStepBelowOneRefusesTheConnect)
+{
+    const struct
+    {
+        const char* MaxStep;
+        const char* Error; // null: connected
+    } cases[] = {
+        {"0", "ASCOM Focuser reports MaxStep 0: no range to move in."},
+        {"-1", "ASCOM Focuser reports MaxStep -1: no range to move in."},
+        {"-2147483648", "ASCOM Focuser reports MaxStep -2147483648: no range to move in."},
+        {"1", nullptr},
+    };
+    for (const auto& c : cases) {
+        server.SetValue("MaxStep", c.MaxStep);
+        server.ClearRequests();
+        TAscomFocuser focuser;
+        focuser.LogPrefix = "(2) ";
+        if (c.Error == nullptr) {
+            EXPECT_TRUE(focuser.Connect(FocuserProgId(), true));
+            EXPECT_EQ(focuser.MaxStep, 1);
+            server.ClearRequests();
+            focuser.MoveAbsolute(26000);
+            EXPECT_EQ(server.Log(), "PUT move Position=1\n");
+            continue;
+        }
+        ASSERT_FALSE(focuser.Connect(FocuserProgId(), true)) << c.MaxStep;
+        EXPECT_EQ(focuser.ErrorText, c.Error);
+        EXPECT_EQ(focuser.Ascom, nullptr);
+        EXPECT_EQ(server.Log(), "PUT connected Connected=True\nGET maxstep\nPUT connected Connected=False\n");
+        const std::vector<std::string> lines = Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(),
+                  std::string("FOCUSER  ******************** ERROR ******************** (2) ") + c.Error);
+        clock.AdvanceMs(20000);
+    }
+    // The window's connect shows it in the focuser's box.
+    server.SetValue("MaxStep", "0");
+    GlobalOptions.Focuser.AscomName = FocuserProgId();
+    TGlobalFocuser focuser(1);
+    EXPECT_FALSE(focuser.Connect(2, true, false));
+    EXPECT_FALSE(focuser.HasDriver());
+    ASSERT_EQ(ui.Boxes.size(), 1u);
+    EXPECT_EQ(ui.Boxes[0].Caption, "Focuser");
+    EXPECT_EQ(ui.Boxes[0].Text, "ASCOM Focuser reports MaxStep 0: no range to move in.");
 }
 
 TEST_F(FocuserFixture, AFocuserThatCannotBeAskedIsStillMovingUntilItHasBeenSilentTooLong)

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -112,6 +113,36 @@ TEST(GenericFunctions, ConversionsClampAndTruncate)
     EXPECT_EQ(ScriptClampRound(12, 0, 9), 9);
     EXPECT_EQ(ScriptClampRound(2.5, 0, 9), 2);
     EXPECT_EQ(ScriptClampRound(-3, 0, 9), 0);
+}
+
+// The focuser's conversions keep what 32 bits hold, where ScriptToInt cuts
+// at 2,000,000,000; nothing outside them is converted undefined.
+TEST(GenericFunctions, FocuserConversionsKeepThe32BitRange)
+{
+    const struct
+    {
+        double X;
+        int32_t Trunc;
+        int32_t Round;
+    } cases[] = {
+        {2147483000.0, 2147483000, 2147483000},
+        {-2147483000.0, -2147483000, -2147483000},
+        {2147483647.0, 2147483647, 2147483647},
+        {2147483647.9, 2147483647, 2147483647},
+        {-2147483648.9, -2147483648, -2147483648},
+        {5e9, 2147483647, 2147483647},
+        {-5e9, -2147483648, -2147483648},
+        {1e300, 2147483647, 2147483647},
+        {-std::numeric_limits<double>::infinity(), -2147483648, -2147483648},
+        {std::nan(""), 0, 0},
+        {2.5, 2, 2},
+        {3.5, 3, 4},
+        {-99.9, -99, -100},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScriptTruncInt32(c.X), c.Trunc) << c.X;
+        EXPECT_EQ(ScriptRoundInt32(c.X), c.Round) << c.X;
+    }
 }
 
 TEST(GenericFunctions, QuickFunctionsKeepTheSliceGoing)

@@ -417,45 +417,34 @@ private slots:
     }
 
     // The step buttons move from the position read, worked out past the
-    // 32-bit range: a step whose target lies outside 0..MaxStep is refused
-    // in a "Focuser" box and nothing moves (a wrapped sum once sent the
-    // focuser to 0); a step to either end goes.
-    void aStepPastTheFocusersRangeIsRefusedInItsBox_data()
+    // 32-bit range and clamped to 0..MaxStep: a step past either end goes to
+    // that end (a wrapped sum once sent the focuser to 0), with no box.
+    void aStepPastTheFocusersRangeGoesToTheEnd_data()
     {
         QTest::addColumn<QString>("maxStep");
         QTest::addColumn<QString>("position");
         QTest::addColumn<int>("step");
         QTest::addColumn<bool>("up");
-        QTest::addColumn<QString>("refusal"); // empty: the move goes
         QTest::addColumn<QString>("sent");
-        QTest::newRow("past the 32-bit top")
-            << "2147483647"
-            << "2147483600" << 300 << true << "Focuser target 2147483900 outside 0 to 2147483647: no move"
-            << "";
+        QTest::newRow("past the 32-bit top") << "2147483647"
+                                             << "2147483600" << 300 << true << "2147483647";
         QTest::newRow("to the 32-bit top") << "2147483647"
-                                           << "2147483600" << 47 << true << ""
-                                           << "2147483647";
-        QTest::newRow("past MaxStep")
-            << "50000"
-            << "49900" << 101 << true << "Focuser target 50001 outside 0 to 50000: no move"
-            << "";
+                                           << "2147483600" << 47 << true << "2147483647";
+        QTest::newRow("past MaxStep") << "50000"
+                                      << "49900" << 101 << true << "50000";
         QTest::newRow("to MaxStep") << "50000"
-                                    << "49900" << 100 << true << ""
-                                    << "50000";
+                                    << "49900" << 100 << true << "50000";
         QTest::newRow("below 0") << "50000"
-                                 << "100" << 101 << false << "Focuser target -1 outside 0 to 50000: no move"
-                                 << "";
+                                 << "100" << 101 << false << "0";
         QTest::newRow("to 0") << "50000"
-                              << "100" << 100 << false << ""
-                              << "0";
+                              << "100" << 100 << false << "0";
     }
-    void aStepPastTheFocusersRangeIsRefusedInItsBox()
+    void aStepPastTheFocusersRangeGoesToTheEnd()
     {
         QFETCH(QString, maxStep);
         QFETCH(QString, position);
         QFETCH(int, step);
         QFETCH(bool, up);
-        QFETCH(QString, refusal);
         QFETCH(QString, sent);
         test::TFakeAlpacaServer server;
         TFormGUIFocuser& form = Open1();
@@ -478,15 +467,8 @@ private slots:
         std::string moves;
         for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
             if (request.Method == "PUT" && request.Member == "move") moves += request.Params.at("Position");
-        if (refusal.isEmpty()) {
-            QVERIFY(ui_.Boxes.empty());
-            QCOMPARE(QString::fromStdString(moves), sent);
-        } else {
-            QCOMPARE(ui_.Boxes.size(), size_t(1));
-            QCOMPARE(ui_.Boxes[0].Caption, std::string("Focuser"));
-            QCOMPARE(QString::fromStdString(ui_.Boxes[0].Text), refusal);
-            QCOMPARE(moves, std::string());
-        }
+        QVERIFY(ui_.Boxes.empty());
+        QCOMPARE(QString::fromStdString(moves), sent);
         QTest::mouseClick(&form.ButDisconnect, Qt::LeftButton);
     }
 

@@ -374,9 +374,8 @@ private slots:
     }
 
     // The focus window's step buttons share the focuser's rule: a step past
-    // the simulator's 0..20000 is refused in a "Focuser" box and moves
-    // nothing; one to the end goes.
-    void aStepPastTheFocusersRangeIsRefusedInItsBox()
+    // either end of the simulator's 0..20000 goes to that end, with no box.
+    void aStepPastTheFocusersRangeGoesToTheEnd()
     {
         GlobalOptions.Focuser.ConnectAuto = true;
         GlobalOptions.Focuser.Protocol = 0;
@@ -387,21 +386,17 @@ private slots:
         TGlobalFocuser& focuser = *GlobalFocuser(1);
         QVERIFY(focuser.IsConnected());
         form->PCFocuser.setCurrentWidget(&form->TSControl);
-        const int32_t start = focuser.GetPosition();
-        QVERIFY(start > 0);
+        QVERIFY(focuser.GetPosition() > 0);
         form->EdStep3.SetText("20000");
         QTest::mouseClick(&form->ButPlus3, Qt::LeftButton);
-        QCOMPARE(ui_.Boxes.size(), size_t(1));
-        QCOMPARE(ui_.Boxes[0].Caption, std::string("Focuser"));
-        QCOMPARE(ui_.Boxes[0].Text,
-                 "Focuser target " + std::to_string(start + 20000) + " outside 0 to 20000: no move");
-        QVERIFY(!focuser.IsMoving());
-        QCOMPARE(focuser.GetPosition(), start);
-        form->EdStep3.SetText(QString::number(start));
-        QTest::mouseClick(&form->ButMinus3, Qt::LeftButton);
         vcl::AdvanceTimers(60000);
-        QCOMPARE(focuser.GetPosition(), 0);
-        QCOMPARE(ui_.Boxes.size(), size_t(1));
+        QCOMPARE(focuser.GetPosition(), 20000);
+        for (int32_t click = 0; click < 2; ++click) {
+            QTest::mouseClick(&form->ButMinus3, Qt::LeftButton);
+            vcl::AdvanceTimers(60000);
+            QCOMPARE(focuser.GetPosition(), 0);
+        }
+        QVERIFY(ui_.Boxes.empty());
         form->Close();
     }
 
