@@ -41,6 +41,15 @@ double TGlobalRotator::GetPosition()
     return rotator ? rotator->Position() : 0.0;
 }
 
+std::optional<double> TGlobalRotator::ReadPosition()
+{
+    TRotator* rotator = Rotator();
+    if (!rotator) return std::nullopt;
+    const double angle = rotator->Position();
+    if (rotator->PositionUnknown) return std::nullopt;
+    return angle;
+}
+
 bool TGlobalRotator::IsMoving()
 {
     TRotator* rotator = Rotator();

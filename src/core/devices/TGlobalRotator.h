@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace ov {
 
@@ -26,6 +27,9 @@ public:
     void SetupDialog();
     // The sky angle; 0 without a driver.
     double GetPosition();
+    // The sky angle; none without a driver or when the device did not
+    // answer.
+    std::optional<double> ReadPosition();
     bool IsMoving();
     // Raises "Rotator not connected" without a driver.
     void CheckConnected() const;

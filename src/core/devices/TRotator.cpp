@@ -11,12 +11,9 @@ namespace ov {
 
 namespace {
 
-constexpr TAscomDeviceKind kAscomRotatorKind{"Rotator",
-                                             "rotator",
-                                             "ASCOM driver not found.",
-                                             "ASCOM rotator not found.",
-                                             "ASCOM Rotator is not responding.",
-                                             LogRotator};
+constexpr TAscomDeviceKind kAscomRotatorKind{
+    "Rotator", "rotator", "ASCOM driver not found.", "ASCOM rotator not found.", kAscomRotatorNotResponding,
+    LogRotator};
 
 void LogRotatorFailure(const char* text)
 {
@@ -149,7 +146,7 @@ bool TAscomRotator::ReadMechanical()
 
 double TAscomRotator::Position()
 {
-    ReadMechanical();
+    PositionUnknown = !ReadMechanical();
     return SkyAngle(LastMechanical);
 }
 

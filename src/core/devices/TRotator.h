@@ -45,7 +45,14 @@ public:
     bool Reverse = false;
     // The last mechanical angle read, degrees.
     double LastMechanical = 0.0;
+    // The last Position could not ask the device: it then answers the sky
+    // angle of the last mechanical angle, which the callers must not take
+    // for a reading.
+    bool PositionUnknown = false;
 };
+
+// Why an ASCOM rotator did not connect, or did not tell its angle.
+inline constexpr const char* kAscomRotatorNotResponding = "ASCOM Rotator is not responding.";
 
 // The built-in rotator: its mechanical angle is the field angle of the main
 // camera simulator's sky, so turning it turns the simulated stars. A move
@@ -70,7 +77,8 @@ public:
 };
 
 // A rotator reached through its ASCOM (Alpaca) driver. A failed position
-// read gives the last mechanical angle, so a display does not jump.
+// read gives the last mechanical angle, so a display does not jump, and sets
+// PositionUnknown.
 class TAscomRotator final : public TRotator
 {
 public:

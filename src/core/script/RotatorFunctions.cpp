@@ -1,7 +1,10 @@
 // The functions of the field rotator ("rotator."), through its facade.
+#include "devices/TRotator.h"
 #include "script/GenericSupport.h"
 #include "script/ObservatoryFamilies.h"
 #include "script/TFObservatory.h"
+
+#include <optional>
 
 namespace ov {
 
@@ -31,7 +34,14 @@ void FnRotatorConnected(TFuncParams& p)
 
 void FnRotatorPosition(TFuncParams& p)
 {
-    if (GuardedNumbers(p, RequireRotator, 0)) p.Result->SetNumber(TFRotator::Position());
+    if (!GuardedNumbers(p, RequireRotator, 0)) return;
+    // An angle the rotator did not tell would be one it is not at.
+    const std::optional<double> angle = TFRotator::Position();
+    if (!angle) {
+        p.Fail(kAscomRotatorNotResponding);
+        return;
+    }
+    p.Result->SetNumber(*angle);
 }
 
 void FnRotatorMove(TFuncParams& p)

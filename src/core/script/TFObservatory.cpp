@@ -238,10 +238,10 @@ bool TFRotator::ShowWindow()
     return bridge != nullptr ? bridge->RotatorShowWindow() : RotatorIsConnected();
 }
 
-double TFRotator::Position()
+std::optional<double> TFRotator::Position()
 {
     TGlobalRotator* rotator = GlobalRotator();
-    return rotator != nullptr ? rotator->GetPosition() : 0.0;
+    return rotator != nullptr ? rotator->ReadPosition() : std::nullopt;
 }
 
 void TFRotator::Move(double angle)

@@ -3,6 +3,7 @@
 #include "script/BuiltinRegistry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ov {
@@ -85,7 +86,8 @@ public:
     static bool Connect();
     static void Disconnect();
     static bool ShowWindow();
-    static double Position();
+    // The sky angle; none when the rotator did not tell it.
+    static std::optional<double> Position();
     static void Move(double angle);
     static void SyncSoftware(double angle);
     static void SyncHardware(double angle);

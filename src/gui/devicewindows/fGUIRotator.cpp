@@ -219,7 +219,9 @@ void TFormGUIRotator::ButConnectClick()
 void TFormGUIRotator::UpdateControls()
 {
     TFormGUIDevice::UpdateControls();
-    ShowPosition(DeviceConnected());
+    const bool connected = DeviceConnected();
+    if (!connected) positionUnknown_ = false;
+    ShowPosition(connected);
 }
 
 void TFormGUIRotator::TimerRotatorTimer(bool byTimer)
@@ -231,38 +233,56 @@ void TFormGUIRotator::TimerRotatorTimer(bool byTimer)
         poll_.Drop();
         readerOf_ = driver;
         reader_ = AscomReaderOf<TAscomRotator>(driver);
+        positionUnknown_ = false;
     }
     if (!reader_) {
-        lastAngle_ = Rotator()->GetPosition();
-        ShowPosition(true);
+        TakeAngle(Rotator()->ReadPosition());
         return;
     }
     // A rotator that does not answer would hold the window for a time-out
     // at every tick: it is asked on a worker and shown when it answers, as
-    // the driver's own read would (its last angle kept on a failure).
-    auto mechanical = std::make_shared<double>(driver->LastMechanical);
+    // the driver's own read would (its last angle kept, and the failure
+    // told, on a failure).
+    struct TAnswer
+    {
+        double Mechanical = 0.0;
+        bool Unknown = false;
+    };
+    auto answer = std::make_shared<TAnswer>(TAnswer{driver->LastMechanical, false});
     poll_.Start(
-        [reader = reader_, mechanical](const std::atomic<bool>& stop) {
+        [reader = reader_, answer](const std::atomic<bool>& stop) {
             const TAscomStopScope stopScope(*reader, stop);
-            reader->LastMechanical = *mechanical;
+            reader->LastMechanical = answer->Mechanical;
             reader->Position();
-            *mechanical = reader->LastMechanical;
+            answer->Mechanical = reader->LastMechanical;
+            answer->Unknown = reader->PositionUnknown;
         },
-        [this, mechanical, driver] {
+        [this, answer, driver] {
             TGlobalRotator* now = Rotator();
             if (now == nullptr || now->Rotator() != driver) return;
-            driver->LastMechanical = *mechanical;
-            lastAngle_ = driver->SkyAngle(*mechanical);
-            ShowPosition(true);
+            driver->LastMechanical = answer->Mechanical;
+            driver->PositionUnknown = answer->Unknown;
+            TakeAngle(answer->Unknown ? std::nullopt
+                                      : std::optional<double>(driver->SkyAngle(answer->Mechanical)));
         });
+}
+
+void TFormGUIRotator::TakeAngle(std::optional<double> angle)
+{
+    positionUnknown_ = !angle;
+    if (angle) lastAngle_ = *angle;
+    ShowPosition(true);
 }
 
 void TFormGUIRotator::ShowPosition(bool connected)
 {
-    vcl::SetControlFontColor(LabPos, connected ? BlueTextColor() : GrayTextColor());
-    LabPos.SetText(QString::fromStdString(vcl::FormatFloat("000.0", lastAngle_)));
+    // A read that got no answer is told, never shown as an angle.
+    const bool unknown = connected && positionUnknown_;
+    vcl::SetControlFontColor(LabPos, connected && !unknown ? BlueTextColor() : GrayTextColor());
+    LabPos.SetText(unknown ? QStringLiteral("no answer")
+                           : QString::fromStdString(vcl::FormatFloat("000.0", lastAngle_)));
     if (dial_.Width > 0) {
-        dial_.DrawDialFace(SwapRB(vcl::SysColor(vcl::clBtnFace)), lastAngle_, connected);
+        dial_.DrawDialFace(SwapRB(vcl::SysColor(vcl::clBtnFace)), lastAngle_, connected && !unknown);
         PBRot.Invalidate();
     }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ov {
 
@@ -71,7 +72,7 @@ public:
     // --- Operations ---
     void UpdateControls() override;
     // The last angle read, in the information colour when connected, on the
-    // dial.
+    // dial; "no answer" when the last read got none.
     void ShowPosition(bool connected);
     void EndSyncMode();
     double LastAngle() const { return lastAngle_; }
@@ -102,7 +103,12 @@ private:
     void RunCommand(const char* name, bool syncs, std::function<bool(TAscomRotator&)> command,
                     const std::function<void()>& here);
 
+    // The angle of a read, or none when the rotator did not answer it.
+    void TakeAngle(std::optional<double> angle);
+
     double lastAngle_ = 0;
+    // The last read got no answer.
+    bool positionUnknown_ = false;
     // The timer's reads of an ASCOM rotator run off the GUI thread through a
     // reader of the driver ReaderOf (null: read here).
     TDevicePoll poll_;

@@ -174,9 +174,12 @@ TEST_F(RotatorFixture, AscomFailuresAreLoggedAndAFailedReadKeepsTheLastAngle)
     ConnectAscom(rotator);
     rotator.SkyOffset = 10.0;
     EXPECT_DOUBLE_EQ(rotator.Position(), 40.0);
+    EXPECT_FALSE(rotator.PositionUnknown);
     for (const char* member : {"Position", "MoveAbsolute", "Move", "IsMoving", "Sync"})
         server.SetFault(member, TFault::ErrorNumber);
+    // The angle kept is flagged as no reading.
     EXPECT_DOUBLE_EQ(rotator.Position(), 40.0);
+    EXPECT_TRUE(rotator.PositionUnknown);
     EXPECT_DOUBLE_EQ(rotator.LastMechanical, 30.0);
     rotator.MoveAbsolute(5.0);
     rotator.Move(5.0);

@@ -321,6 +321,38 @@ private slots:
         QCOMPARE(Requests(server, member), 1);
     }
 
+    void aPositionReadGettingNoAnswerShowsNoAnswer_data()
+    {
+        QTest::addColumn<bool>("goodReadFirst");
+        QTest::newRow("failing at first") << false;
+        QTest::newRow("failing after a good read") << true;
+    }
+
+    // A position read the rotator answers with an error shows "no answer",
+    // never an angle (0, or the last one read) the rotator is not at; the
+    // next answer shows its angle again.
+    void aPositionReadGettingNoAnswerShowsNoAnswer()
+    {
+        QFETCH(bool, goodReadFirst);
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        ConnectAlpaca(server);
+        if (goodReadFirst) {
+            vcl::AdvanceTimers(1500);
+            QTRY_COMPARE_WITH_TIMEOUT(form_->LabPos.Text(), QStringLiteral("100.5"), 5000);
+        }
+        // At 10 degrees, but it cannot tell.
+        server.SetValue("Position", "10");
+        server.SetFault("Position", test::TFakeAlpacaServer::TFault::ErrorNumber);
+        vcl::AdvanceTimers(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(form_->LabPos.Text(), QStringLiteral("no answer"), 5000);
+        QCOMPARE(vcl::ControlFontColor(form_->LabPos), GrayTextColor());
+        server.SetFault("Position", test::TFakeAlpacaServer::TFault::None);
+        vcl::AdvanceTimers(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(form_->LabPos.Text(), QStringLiteral("010.0"), 5000);
+        QCOMPARE(vcl::ControlFontColor(form_->LabPos), BlueTextColor());
+    }
+
     void theCameraWindowRemembersWhereItWas()
     {
         GlobalOptions.Camera.RememberWindowsDevices = true;
