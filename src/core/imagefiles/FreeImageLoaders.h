@@ -20,23 +20,15 @@ class TBitmap;
 // are the image's rows as they stand.
 
 // The file as a FreeImage bitmap, or null: the format is taken from the
-// content, else from the name; a format FreeImage cannot read gives null
-// (LoadFreeImageBitmap with no flags). Names are UTF-8, as the file system
-// takes them.
-TFreeImagePtr FreeImageLoadFile(const std::string& fileName);
+// content, else from the name; a format FreeImage cannot read, or a file the
+// picture file check does not find readable (CheckFreeImageFile, its verdict
+// in Verdict when given), gives null (LoadFreeImageBitmap with no flags).
+// Names are UTF-8, as the file system takes them.
+TFreeImagePtr FreeImageLoadFile(const std::string& fileName, TPictureVerdict* verdict = nullptr);
 
 // The picture as a 24-bit bitmap (FreeImage_ConvertTo24Bits: palette, grey,
 // 16- and 32-bit pictures alike); null when FreeImage cannot convert it.
 std::unique_ptr<vcl::TBitmap> BitmapOfFreeImage(FIBITMAP* dib);
-
-// False when the file's header promises more pixels than the file can hold
-// (FilePromise.h): the exact bytes of the PNM kinds, else the largest ratio
-// of the format's coding, from the sides of FreeImage's header-only load (or
-// the GIF's own header). False too for a PNG file with a chunk that claims
-// more bytes than the file has left, checked before that load (libpng would
-// reserve the claim). Files that FreeImage cannot tell pass; it refuses them
-// itself.
-bool FreeImageFileHoldsPixels(const std::string& fileName);
 
 // The loader-shaped fallback of the picture, PNG and TIFF loaders (FrameIndex
 // and Thumbnail are not used; a GIF gives its first frame): the FreeImage
@@ -50,8 +42,9 @@ bool FreeImageFileHoldsPixels(const std::string& fileName);
 //   FIT_RGBF / FIT_RGBAF: colour, BITPIX 32, FloatData. Status 128.
 // - Any other type (double, complex): status 256. No file or no readable
 //   format: 256. A side above 30,000: 768. A file that cannot hold what its
-//   header promises (FreeImageFileHoldsPixels): 256, before FreeImage
-//   reserves anything.
+//   header promises (CheckFreeImageFile): 256, before FreeImage reserves
+//   anything; one whose header gives a side above 30,000 gets its 768 there
+//   too.
 void FreeImageLoadBitmap(const std::string& fileName, int32_t frameIndex, vcl::TBitmap* thumbnail,
                          TAImage& image);
 

@@ -1,5 +1,6 @@
 #include "imagefiles/ImaFiles.h"
 
+#include "imagefiles/FreeImageFileCheck.h"
 #include "imagefiles/LibRawLibrary.h"
 #include "imagefiles/RawDecoderLibRaw.h"
 
@@ -33,6 +34,7 @@ void ImaFilesInit()
     // LibRaw itself is looked for only when the first raw file is opened.
     ImaFilesDone();
     BindRawDecoderToLibRaw(RawDecoder);
+    SetPictureFileCheck(CheckFreeImageFile);
     LoaderTable.fill(nullptr);
     for (size_t i = 0; i < kLoaders.size(); ++i)
         LoaderTable[i] = kLoaders[i];

@@ -8,7 +8,6 @@
 #include "base/FileNameHelpers.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/BinaryReads.h"
-#include "imagefiles/FilePromise.h"
 #include "imagefiles/FreeImageLoaders.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/ImageWriters.h"
@@ -16,8 +15,6 @@
 #include "ui/LibBitmap.h"
 #include "vcl/TBitmap.h"
 #include "vcl/UiServices.h"
-
-#include <FreeImage.h>
 
 #include <cstdlib>
 
@@ -68,43 +65,6 @@ TPictureSize BmpReadSize(const std::string& fileName)
 
 namespace {
 
-// Run-length coded BMP rows give at most 255 pixels for each two-byte run.
-constexpr int64_t kBmpRunLengthRatio = 128;
-// Coders of other kinds (JPEG, PNG inside a BMP) expand at most as much as
-// deflate does.
-constexpr int64_t kBmpOtherRatio = 1032;
-
-// The pixel data the header of a BMP file describes fit in the file: the
-// exact rows of an uncompressed picture, the bytes of the runs of a
-// run-length coded one. Files that are no BMP pass: FreeImage refuses them.
-bool BmpFileHoldsPixels(const std::string& fileName)
-{
-    const platform::TFilePtr file = platform::OpenRegularFileStream(fileName);
-    uint8_t head[34];
-    if (file == nullptr || !ReadExact(file.get(), head, sizeof head)) return true;
-    const int64_t dataOffset = GetLittleEndian32(head + 10);
-    const bool core = GetLittleEndian32(head + 14) == 12;
-    const int64_t width = core ? GetLittleEndian16(head + 18)
-                               : std::abs(int64_t{static_cast<int32_t>(GetLittleEndian32(head + 18))});
-    const int64_t height = core ? GetLittleEndian16(head + 20)
-                                : std::abs(int64_t{static_cast<int32_t>(GetLittleEndian32(head + 22))});
-    const int64_t bits = GetLittleEndian16(head + (core ? 24 : 28));
-    const uint32_t compression = core ? 0 : GetLittleEndian32(head + 30);
-    const int64_t rowBytes = (width * bits + 31) / 32 * 4;
-    const int64_t fileSize = FileSizeOf(file.get());
-    switch (compression) {
-    case 0: // uncompressed
-    case 3: // bit fields
-    case 6: // bit fields with alpha
-        return FileHolds(fileSize, dataOffset, rowBytes * height);
-    case 1: // RLE8
-    case 2: // RLE4
-        return CodingCanHold(fileSize - dataOffset, rowBytes * height, kBmpRunLengthRatio);
-    default:
-        return CodingCanHold(fileSize - dataOffset, rowBytes * height, kBmpOtherRatio);
-    }
-}
-
 // The picture a caller left for the name PendingPictureFileName: taken out of
 // the slot, never freed (it stays its maker's).
 void LoadPendingPicture(vcl::TBitmap* thumbnail, TAImage& image)
@@ -122,11 +82,7 @@ void LoadBmpFile(const std::string& fileName, vcl::TBitmap* thumbnail, TAImage& 
         image.AddLoadStatus(kStatusNotLoaded | kStatusTooLarge);
         return;
     }
-    if (!BmpFileHoldsPixels(fileName)) {
-        image.AddLoadStatus(kStatusNotLoaded);
-        return;
-    }
-    const TFreeImagePtr dib(FreeImage_Load(FIF_BMP, fileName.c_str(), 0));
+    const TFreeImagePtr dib = FreeImageLoadFile(fileName);
     const std::unique_ptr<vcl::TBitmap> bitmap = dib != nullptr ? BitmapOfFreeImage(dib.get()) : nullptr;
     if (bitmap == nullptr) {
         image.AddLoadStatus(kStatusNotLoaded);

@@ -10,7 +10,9 @@
 #include "core/imagefiles/PictureTestSupport.h"
 
 #include "base/options/TOVOptions.h"
+#include "documents/drawing/TImg32.h"
 #include "imagefiles/BinaryReads.h"
+#include "imagefiles/FreeImageFileCheck.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/JpegEncoder.h"
 #include "vcl/TBitmap.h"
@@ -94,11 +96,46 @@ std::string Bmp()
            Le32(kWidth) + Le32(kHeight) + Le16(1) + Le16(24) + Le32(0) +
            Le32(static_cast<uint32_t>(pixels.size())) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0) + pixels;
 }
+std::string BmpSides(std::string b, uint32_t side)
+{
+    Put32(b, 18, side);
+    Put32(b, 22, side);
+    return b;
+}
 std::string BmpLie(std::string b)
 {
-    Put32(b, 18, kLie);
-    Put32(b, 22, kLie);
-    return b;
+    return BmpSides(std::move(b), kLie);
+}
+// An 8-bit BMP with its grey palette: rows as they stand, or run-length coded
+// (RLE8: one run a row, an end of line between rows, an end of picture).
+std::string Bmp8(bool runLength)
+{
+    std::string pixels;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        if (!runLength) {
+            pixels += std::string(kWidth, static_cast<char>(40 * y));
+            continue;
+        }
+        pixels += std::string{kWidth, static_cast<char>(40 * y)};
+        pixels += std::string(y + 1 < kHeight ? "\0\0" : "\0\1", 2);
+    }
+    std::string palette;
+    for (uint32_t i = 0; i < 256; ++i)
+        palette += Le32(i * 0x010101u);
+    const uint32_t offset = 54 + 1024;
+    return "BM" + Le32(static_cast<uint32_t>(offset + pixels.size())) + Le32(0) + Le32(offset) + Le32(40) +
+           Le32(kWidth) + Le32(kHeight) + Le16(1) + Le16(8) + Le32(runLength ? 1 : 0) +
+           Le32(static_cast<uint32_t>(pixels.size())) + Le32(2835) + Le32(2835) + Le32(256) + Le32(0) +
+           palette + pixels;
+}
+
+// A text chunk after the header that claims 872 MB of a file of a few
+// hundred bytes.
+std::string PngLongText(const std::string& png)
+{
+    std::string text = pngtest::ChunkBytes("tEXt", "Comment" + std::string(1, '\0') + std::string(300, 'x'));
+    PutBe32(text, 0, 0x340000FB);
+    return png.substr(0, 8 + 25) + text + png.substr(8 + 25);
 }
 
 std::string Tga()
@@ -207,7 +244,7 @@ std::string TiffDeflate()
     return FreeImageFile(FIF_TIFF, FIT_BITMAP, 24, TIFF_DEFLATE);
 }
 // Tags 256 and 257 of the first directory of a little-endian TIFF.
-std::string TiffLie(std::string b)
+std::string TiffSides(std::string b, uint32_t side)
 {
     const uint32_t ifd = GetLittleEndian32(reinterpret_cast<const uint8_t*>(b.data() + 4));
     const uint32_t n = GetLittleEndian16(reinterpret_cast<const uint8_t*>(b.data() + ifd));
@@ -217,12 +254,16 @@ std::string TiffLie(std::string b)
         const uint32_t type = GetLittleEndian16(reinterpret_cast<const uint8_t*>(b.data() + at + 2));
         if (tag == 256 || tag == 257) {
             if (type == 3)
-                Put16(b, at + 8, kLie);
+                Put16(b, at + 8, side);
             else
-                Put32(b, at + 8, kLie);
+                Put32(b, at + 8, side);
         }
     }
     return b;
+}
+std::string TiffLie(std::string b)
+{
+    return TiffSides(std::move(b), kLie);
 }
 // The strip placed after the end of the file, the sides kept.
 std::string TiffStripOutside(std::string b)
@@ -578,6 +619,74 @@ TEST_F(LyingHeaders, UserRawRefusesSidesItsFileCannotHold)
     const TChildReport report = OpenInChild(folder_ / "frame.raw");
     EXPECT_EQ(report.Status, kStatusNotLoaded);
     EXPECT_LT(report.PeakGrowthKb, 64 * 1024);
+}
+
+// The drawing surface takes logos of any format FreeImage reads through the
+// same check as the image loaders: a well-formed picture loads, one whose
+// header promises what its file cannot hold is refused before FreeImage
+// reserves it.
+TEST_F(LyingHeaders, LogoPicturesRefuseWhatTheirFileCannotHold)
+{
+    struct TLogo
+    {
+        const char* Name;
+        std::string Honest;
+        std::string Lying;
+    };
+    const std::string tiffGrey8 = Tiff(8, 1);
+    const std::vector<TLogo> logos = {
+        {"picture.bmp", Bmp(), BmpLie(Bmp())},
+        {"grey.bmp", Bmp8(false), BmpLie(Bmp8(false))},
+        {"runs.bmp", Bmp8(true), BmpLie(Bmp8(true))},
+        {"widest.bmp", Bmp(), BmpSides(Bmp(), 65535)},
+        {"picture.tga", Tga(), TgaLie(Tga())},
+        {"colour.ppm", Ppm(), PnmLie(Ppm())},
+        {"bits.pbm", Pbm(), PnmLie(Pbm())},
+        {"deep.pgm", {}, PnmLie(Pgm16())},
+        {"picture.gif", Gif(), GifLie(Gif())},
+        {"grey8.tif", tiffGrey8, TiffLie(tiffGrey8)},
+        {"rgb8.tif", TiffRgb8(), TiffLie(TiffRgb8())},
+        {"widest.tif", tiffGrey8, TiffSides(tiffGrey8, 65535)},
+        // 100 x 100 pixels from the 12 bytes of a 4 x 3 strip.
+        {"short-strip.tif", {}, TiffSides(tiffGrey8, 100)},
+        {"strip-outside.tif", {}, TiffStripOutside(TiffGrey16())},
+        {"deflate.tif", TiffDeflate(), TiffLie(TiffDeflate())},
+        {"plain.png", PngPlain(), PngLie(PngPlain())},
+        {"long-text.png", {}, PngLongText(PngPlain())},
+        {"interlaced.png", PngInterlaced(), PngLie(PngInterlaced())},
+        {"picture.pcx", Pcx(), PcxLie(Pcx())},
+        {"picture.psd", Psd(), PsdLie(Psd())},
+        {"sky.hdr", {}, HdrLie(Hdr())},
+        {"sky.exr", {}, ExrLie(Exr())},
+        {"picture.jpg", Jpeg(), JpegLie(Jpeg())},
+    };
+    for (const TLogo& logo : logos) {
+        SCOPED_TRACE(logo.Name);
+        if (!logo.Honest.empty()) {
+            TImg32 surface(false);
+            EXPECT_TRUE(surface.LoadFromFile(folder_.Write(logo.Name, logo.Honest)));
+            EXPECT_EQ(surface.Width, kWidth);
+            EXPECT_EQ(surface.Height, kHeight);
+        }
+        const std::string lying = folder_.Write(std::string("lying-") + logo.Name, logo.Lying);
+        const TChildReport report = LoadInChild(
+            [&lying] {
+                TImg32 surface(false);
+                return surface.LoadFromFile(lying) ? 1 : 0;
+            },
+            FreeImageAllocationFailures);
+        EXPECT_EQ(report.Status, 0);
+        EXPECT_GE(report.PeakGrowthKb, 0);
+        EXPECT_LT(report.PeakGrowthKb, 64 * 1024);
+        EXPECT_EQ(report.Counted, 0);
+    }
+
+    // Without the check the image-file layer installs, no picture is read.
+    SetPictureFileCheck(nullptr);
+    TImg32 surface(false);
+    EXPECT_FALSE(surface.LoadFromFile(folder_ / "plain.png"));
+    SetPictureFileCheck(CheckFreeImageFile);
+    EXPECT_TRUE(surface.LoadFromFile(folder_ / "plain.png"));
 }
 
 } // namespace

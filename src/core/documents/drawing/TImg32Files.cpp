@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -20,6 +21,10 @@ namespace {
 constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kInfoHeaderBytes = 40;
 constexpr size_t kGreyPaletteBytes = 1024;
+
+// Installed by the image-file layer when the program starts; the loaders of
+// the GUI thread and of the read-ahead thread ask it.
+std::atomic<TPictureFileCheck> PictureFileCheck{nullptr};
 
 // Bytes handed to the file at a time.
 constexpr size_t kWriteBytes = size_t{1} << 22;
@@ -69,8 +74,17 @@ void TFreeImageUnload::operator()(FIBITMAP* bitmap) const
     FreeImage_Unload(bitmap);
 }
 
-FIBITMAP* LoadFreeImageBitmap(const std::string& fileName, int flags)
+void SetPictureFileCheck(TPictureFileCheck check)
 {
+    PictureFileCheck = check;
+}
+
+FIBITMAP* LoadFreeImageBitmap(const std::string& fileName, int flags, TPictureVerdict* verdict)
+{
+    const TPictureFileCheck check = PictureFileCheck;
+    const TPictureVerdict judged = check != nullptr ? check(fileName) : TPictureVerdict::Unreadable;
+    if (verdict != nullptr) *verdict = judged;
+    if (judged != TPictureVerdict::Readable) return nullptr;
     FREE_IMAGE_FORMAT format = FreeImage_GetFileType(fileName.c_str(), 0);
     if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(fileName.c_str());
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return nullptr;
