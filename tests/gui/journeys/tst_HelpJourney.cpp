@@ -86,6 +86,9 @@ std::string Page(const std::string& body)
     return "<html><head><title>Hostile</title></head><body>" + body + "</body></html>";
 }
 
+// The picture of the rows, of a size no stand-in for a missing one has.
+const QSize kPictureSize(7, 5);
+
 // What a hostile help folder holds and what the user then meets. Every row
 // starts from a folder whose index.html is Index; Make adds to it.
 struct THostileHelp
@@ -104,22 +107,22 @@ struct THostileHelp
     // The addresses handed to the desktop.
     std::vector<QString> Opened = {};
     // Pictures of the page that must show the picture of their file, and
-    // those that must not.
+    // those that must not; the pictures of the row's files are of Size.
     std::vector<QString> Loaded = {};
     std::vector<QString> Refused = {};
+    QSize Size = kPictureSize;
+    // The Loaded pictures are one file, decoded once however it is named.
+    bool DecodedOnce = false;
     // How often the page shows the list of built-in functions.
     int FunctionLists = 0;
 };
 
-// The picture of the rows, of a size no stand-in for a missing one has.
-const QSize kPictureSize(7, 5);
-
-// The size of the picture the window took for a resource.
-QSize PictureSize(const QVariant& resource)
+// The picture the window took for a resource.
+QImage PictureOf(const QVariant& resource)
 {
-    if (resource.userType() == QMetaType::QImage) return qvariant_cast<QImage>(resource).size();
-    if (resource.userType() == QMetaType::QPixmap) return qvariant_cast<QPixmap>(resource).size();
-    return QImage::fromData(resource.toByteArray()).size();
+    if (resource.userType() == QMetaType::QImage) return qvariant_cast<QImage>(resource);
+    if (resource.userType() == QMetaType::QPixmap) return qvariant_cast<QPixmap>(resource).toImage();
+    return QImage::fromData(resource.toByteArray());
 }
 
 class TestHelpJourney : public QObject
@@ -298,6 +301,26 @@ private slots:
              .Loaded = {"inside.png"},
              .Refused = {"../outside/picture.png", QString::fromStdString((outside / "picture.png").string()),
                          "link.png"}},
+            {.Name = "a picture named with several query strings",
+             .Index = Page("<p>Queries</p><img src=\"inside.png?1\"><img src=\"inside.png?2\">"
+                           "<img src=\"inside.png?a=b&amp;c=d\"><img src=\"./inside.png?1\">"),
+             .Make = [](const fs::path& h,
+                        const fs::path& o) { fs::copy_file(o / "picture.png", h / "inside.png"); },
+             .Shows = "Queries",
+             .Loaded = {"inside.png?1", "inside.png?2", "inside.png?a=b&c=d", "./inside.png?1"},
+             .DecodedOnce = true},
+            {.Name = "a picture larger than any help picture",
+             .Index = Page("<p>Large picture</p><img src=\"large.png\">"),
+             .Make =
+                 [](const fs::path& h, const fs::path&) {
+                     // Small on disk and quick to decode: one bit a pixel.
+                     QImage large(5000, 5000, QImage::Format_Mono);
+                     large.fill(0);
+                     large.save(QString::fromStdString((h / "large.png").string()));
+                 },
+             .Shows = "Large picture",
+             .Refused = {"large.png"},
+             .Size = QSize(5000, 5000)},
             {.Name = "a page that is a named pipe", .Pipes = {"Help/index.html"}, .BoxNames = "index.html"},
             {.Name = "pictures that are named pipes",
              .Index =
@@ -365,13 +388,20 @@ private slots:
             }
             QCOMPARE(program.UnansweredDialogs().size(), unanswered);
             QVERIFY2(opened_ == row.Opened, row.Name);
-            for (const QString& picture : row.Loaded)
-                QVERIFY2(PictureSize(window->Browser.document()->resource(QTextDocument::ImageResource,
-                                                                          QUrl(picture))) == kPictureSize,
+            const auto pictureOf = [window](const QString& picture) {
+                return PictureOf(
+                    window->Browser.document()->resource(QTextDocument::ImageResource, QUrl(picture)));
+            };
+            for (const QString& picture : row.Loaded) {
+                QVERIFY2(pictureOf(picture).size() == row.Size,
                          qPrintable(QString(row.Name) + ": " + picture));
+                // A picture decoded anew has pixels of its own.
+                if (row.DecodedOnce)
+                    QVERIFY2(pictureOf(picture).cacheKey() == pictureOf(row.Loaded.front()).cacheKey(),
+                             qPrintable(QString(row.Name) + ": " + picture));
+            }
             for (const QString& picture : row.Refused)
-                QVERIFY2(PictureSize(window->Browser.document()->resource(QTextDocument::ImageResource,
-                                                                          QUrl(picture))) != kPictureSize,
+                QVERIFY2(pictureOf(picture).size() != row.Size,
                          qPrintable(QString(row.Name) + ": " + picture));
             for (const auto& watch : watches)
                 QVERIFY2(!watch->ReaderSeen(), row.Name);

@@ -9,9 +9,11 @@
 #include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -73,6 +75,19 @@ QString PageText(const QByteArray& bytes)
     return text;
 }
 
+// The picture Bytes hold, decoded only when the size it announces is within
+// kMaxPicturePixels; null otherwise.
+QImage DecodedPicture(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPicturePixels) return {};
+    return reader.read();
+}
+
 bool IsDesktopScheme(const QString& scheme)
 {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
@@ -90,18 +105,35 @@ std::optional<QByteArray> ReadHelpFile(const QUrl& url)
 
 } // namespace help_window
 
+void THelpBrowser::ShowHtml(const QUrl& url, const QString& html)
+{
+    Page = url;
+    pictures_.clear();
+    setHtml(html);
+}
+
+QImage THelpBrowser::PictureOf(const QString& path)
+{
+    if (path.isEmpty()) return {};
+    const auto known = pictures_.constFind(path);
+    if (known != pictures_.cend()) return *known;
+    const std::optional<QByteArray> bytes = help_window::ReadWithin(path);
+    QImage picture = bytes ? help_window::DecodedPicture(*bytes) : QImage();
+    pictures_.insert(path, picture);
+    return picture;
+}
+
 QVariant THelpBrowser::loadResource(int type, const QUrl& name)
 {
-    const std::optional<QByteArray> bytes = help_window::ReadHelpFile(Page.resolved(name));
     if (type != QTextDocument::ImageResource) {
         // A null answer would have the document read the file itself,
         // wherever it lies: what is refused is answered with no bytes.
-        return bytes.value_or(QByteArray());
+        return help_window::ReadHelpFile(Page.resolved(name)).value_or(QByteArray());
     }
     // A picture that does not decode would have the text layout load the
     // file by its name: every answer is a picture, Qt's sign for a missing
-    // one where there is none.
-    QImage picture = bytes ? QImage::fromData(*bytes) : QImage();
+    // one where there is none. The file's path drops the address's query.
+    QImage picture = PictureOf(help_window::HelpFilePath(Page.resolved(name)));
     if (picture.isNull())
         picture.load(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
     if (picture.isNull()) {
@@ -144,8 +176,7 @@ bool TFormHelp::ShowPage(const std::string& path)
         return false;
     }
     // Links and pictures resolve from where the page really lies.
-    Browser.Page = QUrl::fromLocalFile(file);
-    Browser.setHtml(help_window::PageText(*bytes));
+    Browser.ShowHtml(QUrl::fromLocalFile(file), help_window::PageText(*bytes));
     setWindowTitle(Browser.documentTitle().isEmpty() ? QStringLiteral("Help") : Browser.documentTitle());
     Show();
     return true;

@@ -3,6 +3,8 @@
 #include "vcl/TForm.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QImage>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -16,6 +18,10 @@ namespace help_window {
 // The largest file the help window reads: its pages are a few kilobytes and
 // a picture of a window rarely more than a megabyte.
 inline constexpr qint64 kMaxFileBytes = qint64(8) << 20;
+
+// The most pixels of a picture the help window decodes (64 MB as 32-bit
+// pixels): a file of a few kilobytes can announce a picture of gigabytes.
+inline constexpr qint64 kMaxPicturePixels = qint64(4096) * 4096;
 
 // The canonical path of the local file Url names when it is a regular file
 // of at most kMaxFileBytes inside the help folder (ProgramFolder + "Help/");
@@ -31,6 +37,8 @@ std::optional<QByteArray> ReadHelpFile(const QUrl& url);
 
 // The browser of the help window: the pictures and style sheets of a page
 // come from the help folder only, relative addresses taken from the page.
+// Each file's picture is decoded once for the page, however many addresses
+// name it (the document keeps one resource per address, queries included).
 class THelpBrowser : public QTextBrowser
 {
 public:
@@ -39,7 +47,19 @@ public:
     // The page whose resources are loaded.
     QUrl Page;
 
+    // Shows Html as the page at Url; the pictures of the page before are
+    // forgotten.
+    void ShowHtml(const QUrl& url, const QString& html);
+
     QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    // The picture of the help file at Path (a path HelpFilePath gave), null
+    // when it cannot be read or decoded or announces more than
+    // kMaxPicturePixels; decoded on its first use.
+    QImage PictureOf(const QString& path);
+
+    QHash<QString, QImage> pictures_;
 };
 
 // The program's help window: shows the pages of the Help folder and follows
