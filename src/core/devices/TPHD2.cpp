@@ -241,6 +241,9 @@ bool TPHD2::WriteAll(const std::string& text)
 {
     size_t sent = 0;
     while (Connected() && sent < text.size()) {
+        // Looked at right before each send: the link may close (the program
+        // ends) while the call reads what came before its request.
+        if (guidingLinkClosed.load()) return false;
         const ssize_t n = ::send(fd_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<size_t>(n);

@@ -531,6 +531,93 @@ TEST_F(PHD2SilentGuider, AClosedLinkEndsItsCallAndSendsNothingMore)
     EXPECT_EQ(server.Requests().size(), 2u);
 }
 
+// The program's clock in virtual time that closes the guiding link, as
+// SIGTERM does, at its first reading after Phd took the SettleDone event the
+// guider had queued: while the call looks at what came before its request.
+class TLinkClosingClock final : public platform::IClock
+{
+public:
+    explicit TLinkClosingClock(const TPHD2& phd) : phd_(phd) {}
+    double MsClock() const override { return clock_.MsClock(); }
+    uint32_t TickCount() const override
+    {
+        Watch();
+        return clock_.TickCount();
+    }
+    uint64_t TickCount64() const override
+    {
+        Watch();
+        return clock_.TickCount64();
+    }
+    void SleepMs(uint32_t ms) override { clock_.SleepMs(ms); }
+    bool Closed() const { return closed_; }
+
+private:
+    void Watch() const
+    {
+        if (closed_ || !phd_.SettleFailed()) return;
+        closed_ = true;
+        SetGuidingLinkClosed(true);
+    }
+
+    const TPHD2& phd_;
+    platform::TManualClock clock_{100000};
+    mutable bool closed_ = false;
+};
+
+class PHD2LinkClosing : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        SetGuidingLinkClosed(false);
+        platform::SetClock(nullptr);
+    }
+};
+
+// The link closed while a call reads the lines queued before its request:
+// the request never goes out, and the call answers as without the guider.
+TEST_F(PHD2LinkClosing, ALinkClosedWhileTheQueuedLinesAreReadSendsNoRequest)
+{
+    const struct
+    {
+        const char* Name;
+        // The call answered as without the guiding program.
+        std::function<bool(TPHD2&)> AnsweredAsMissing;
+    } cases[] = {
+        {"set_paused", [](TPHD2& p) { return !p.SetPaused(true); }},
+        {"stop_capture", [](TPHD2& p) { return !p.StopCapture(); }},
+        {"set_connected", [](TPHD2& p) { return !p.SetConnected(true); }},
+        {"set_exposure", [](TPHD2& p) { return !p.SetExposure(1500); }},
+        {"get_app_state", [](TPHD2& p) { return p.GetAppState() == "Error"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeGuidingServer server;
+        server.SetGreeting({});
+        server.SetHandler(AnswerAll);
+        TPHD2 phd(server.Port());
+        TLinkClosingClock clock(phd);
+        platform::SetClock(&clock);
+        phd.Connect();
+        ASSERT_TRUE(phd.Connected());
+        for (int32_t i = 0; i < 500 && server.Accepted() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        server.Push(kSettledFailed + "\r\n");
+        server.Flush();
+        usleep(20000);
+
+        EXPECT_TRUE(c.AnsweredAsMissing(phd));
+        ASSERT_TRUE(clock.Closed()) << "the queued line was not read";
+        // Open again: a request that reaches the guider now arrives behind
+        // anything the closed call sent.
+        SetGuidingLinkClosed(false);
+        EXPECT_TRUE(phd.StopCapture());
+        EXPECT_EQ(server.Requests(), std::vector<std::string>{R"({"method": "stop_capture", "id": 43})"});
+        platform::SetClock(nullptr);
+    }
+}
+
 TEST(PHD2ClientAlone, ABacklogOfEventsDoesNotHoldTheRequestBack)
 {
     TChattyGuider guider;
