@@ -9,8 +9,7 @@ namespace {
 
 // The chooser and a ProgID of no dome fail alike.
 constexpr TAscomDeviceKind kAscomDomeKind{
-    "Dome", "dome", "ASCOM dome not found.", "ASCOM dome not found.", "ASCOM dome is not responding.",
-    LogDome};
+    "Dome", "dome", "ASCOM dome not found.", "ASCOM dome not found.", kAscomDomeNotResponding, LogDome};
 
 void DomeError(const char* text)
 {
@@ -186,10 +185,15 @@ bool TAscomDome::AtPark()
 
 bool TAscomDome::Slewing()
 {
+    return ReadSlewing().value_or(false);
+}
+
+std::optional<bool> TAscomDome::ReadSlewing()
+{
     bool slewing = false;
     if (AscomGuarded(*this, [&](TAscomDriver& d) { slewing = d.GetBool("Slewing"); })) return slewing;
     DomeError("ASCOM exception while Slewing");
-    return false;
+    return std::nullopt;
 }
 
 double TAscomDome::Azimuth()
@@ -248,7 +252,7 @@ public:
         status.Slaved = dome_.Slaved();
         status.AtHome = dome_.AtHome();
         status.AtPark = dome_.AtPark();
-        status.Slewing = dome_.Slewing();
+        status.Slewing = dome_.ReadSlewing();
         return status;
     }
 

@@ -18,9 +18,13 @@ constexpr int32_t ShutterOpening = 2;
 constexpr int32_t ShutterClosing = 3;
 constexpr int32_t ShutterError = 4;
 
+// Why an ASCOM dome did not connect, or did not tell whether it moves.
+inline constexpr const char* kAscomDomeNotResponding = "ASCOM dome is not responding.";
+
 // What the dome window's timer shows, as the facade would read it: nothing
 // of a dome that says it is not connected (Connected false), a shutter of
-// ShutterError and an azimuth of 0 when they cannot be read.
+// ShutterError and an azimuth of 0 when they cannot be read, and no Slewing
+// when the dome could not tell.
 struct TDomeStatus
 {
     bool Connected = false;
@@ -29,7 +33,7 @@ struct TDomeStatus
     bool Slaved = false;
     bool AtHome = false;
     bool AtPark = false;
-    bool Slewing = false;
+    std::optional<bool> Slewing = false;
 };
 
 // The reads of the dome window's timer, made on a thread of their own over
@@ -61,6 +65,9 @@ public:
     virtual bool Park() = 0;
     virtual bool AtPark() = 0;
     virtual bool Slewing() = 0;
+    // Whether the dome slews; empty when it cannot tell (a failed read): an
+    // unknown state is not a dome that stopped.
+    virtual std::optional<bool> ReadSlewing() { return Slewing(); }
     virtual double Azimuth() = 0;
     virtual bool SetSlaved(bool on) = 0;
     virtual bool Slaved() = 0;
@@ -132,7 +139,9 @@ public:
     bool AtHome() override;
     bool Park() override;
     bool AtPark() override;
+    // False, with an error line, when it cannot be read.
     bool Slewing() override;
+    std::optional<bool> ReadSlewing() override;
     double Azimuth() override;
     bool SetSlaved(bool on) override;
     bool Slaved() override;

@@ -6,6 +6,8 @@
 #include "devices/TDome.h"
 #include "vcl/EOrvetica.h"
 
+#include <optional>
+
 namespace ov {
 
 const TDeviceFamily TGlobalDome::kFamily{"Dome", LogDome};
@@ -109,7 +111,12 @@ bool TGlobalDome::AtPark()
 bool TGlobalDome::Slewing()
 {
     TDome* dome = Dome();
-    return dome != nullptr && dome->Slewing();
+    if (dome == nullptr) return false;
+    // A dome that could not tell is not one that stopped: a script waiting
+    // for the end of a slew would go on while the dome still turns.
+    const std::optional<bool> slewing = dome->ReadSlewing();
+    if (!slewing) throw EOrvetica(kAscomDomeNotResponding);
+    return *slewing;
 }
 
 bool TGlobalDome::Slaved()

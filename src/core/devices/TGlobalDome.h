@@ -68,6 +68,7 @@ public:
     std::string DriverName();
     bool AtHome();
     bool AtPark();
+    // Raises kAscomDomeNotResponding when the dome could not tell.
     bool Slewing();
     bool Slaved();
     // Logs "Set Slaved: " + the state asked for, as an error when refused.

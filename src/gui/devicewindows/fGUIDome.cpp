@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace ov {
 
@@ -284,7 +285,7 @@ void TFormGUIDome::ReadAll()
     status.Slaved = read([dome] { return dome->Slaved(); }, false);
     status.AtHome = read([dome] { return dome->AtHome(); }, false);
     status.AtPark = read([dome] { return dome->AtPark(); }, false);
-    status.Slewing = read([dome] { return dome->Slewing(); }, false);
+    status.Slewing = read([dome] { return std::optional<bool>(dome->Slewing()); }, std::optional<bool>());
     ShowStatus(status);
 }
 
@@ -311,7 +312,12 @@ void TFormGUIDome::ShowStatus(const TDomeStatus& status)
     LabSlaved.SetText(status.Slaved ? "YES" : "-");
     LabHomed.SetText(status.AtHome ? "YES" : "-");
     LabParked.SetText(status.AtPark ? "YES" : "-");
-    LabMoving.setVisible(status.Slewing);
+    // A dome that could not tell whether it moves is not shown standing
+    // still: "moving ?" in the disabled colour.
+    const bool known = status.Slewing.has_value();
+    LabMoving.SetText(known ? "moving ..." : "moving ?");
+    vcl::SetControlFontColor(LabMoving, known ? vcl::clWindowText : vcl::clGrayText);
+    LabMoving.setVisible(!known || *status.Slewing);
 }
 
 void TFormGUIDome::ReadAfterCommand()

@@ -232,7 +232,13 @@ TEST_F(Dome, AscomFailuresGiveDefaultsOrReachTheCaller)
     EXPECT_EQ(dome.ShutterStatus(), ShutterError);
     EXPECT_EQ(dome.Azimuth(), 0.0);
     EXPECT_FALSE(dome.AtHome());
-    EXPECT_FALSE(dome.Slewing());
+    // A slewing state the dome could not tell is not a dome that stopped.
+    try {
+        dome.Slewing();
+        ADD_FAILURE() << "a failed Slewing read answered";
+    } catch (const EOrvetica& e) {
+        EXPECT_STREQ(e.what(), "ASCOM dome is not responding.");
+    }
     EXPECT_TRUE(LoggedAsError("ASCOM exception while Slewing"));
     EXPECT_FALSE(dome.OpenShutter());
     EXPECT_TRUE(LoggedAsError("Open shutter: Error"));

@@ -415,6 +415,50 @@ private slots:
         QCOMPARE(Puts(server, "park"), 1);
     }
 
+    void theDomeShowsWhetherItSlewsOnlyAsItTold_data()
+    {
+        QTest::addColumn<QString>("slewing");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("moving");
+        const int none = static_cast<int>(test::TFakeAlpacaServer::TFault::None);
+        QTest::newRow("slewing") << "true" << none << "moving ...";
+        QTest::newRow("stopped") << "false" << none << "";
+        QTest::newRow("refused") << "false" << static_cast<int>(test::TFakeAlpacaServer::TFault::ErrorNumber)
+                                 << "moving ?";
+        QTest::newRow("failing") << "false" << static_cast<int>(test::TFakeAlpacaServer::TFault::Http500)
+                                 << "moving ?";
+    }
+
+    // "moving ..." while the dome slews, nothing once it told it stopped,
+    // and "moving ?" in the disabled colour when it could not tell: a dome
+    // that was not read is never shown standing still.
+    void theDomeShowsWhetherItSlewsOnlyAsItTold()
+    {
+        QFETCH(QString, slewing);
+        QFETCH(int, fault);
+        QFETCH(QString, moving);
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        TFormGUIDome& form = ConnectAlpacaDome(server);
+        QVERIFY(GlobalDome()->IsConnected());
+        QTRY_COMPARE(form.LabAzimuth.Text(), QStringLiteral("+123.5\u00b0"));
+        QVERIFY(form.LabMoving.isHidden());
+
+        // The next read tells the new azimuth with the slewing state.
+        server.SetValue("Azimuth", "200");
+        server.SetValue("Slewing", slewing.toStdString());
+        server.SetFault("Slewing", static_cast<test::TFakeAlpacaServer::TFault>(fault));
+        vcl::AdvanceTimers(2000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.LabAzimuth.Text(), QStringLiteral("+200.0\u00b0"), 5000);
+        QCOMPARE(form.LabMoving.isHidden(), moving.isEmpty());
+        if (!moving.isEmpty()) {
+            QCOMPARE(form.LabMoving.Text(), moving);
+            QCOMPARE(vcl::ControlFontColor(form.LabMoving),
+                     moving == "moving ?" ? vcl::clGrayText : vcl::clWindowText);
+        }
+        form.ButDisconnect.Click();
+    }
+
     void theReadPeriodsGoByHalfSeconds()
     {
         GlobalOptions.Dome.ReadEvery = 0.2;
