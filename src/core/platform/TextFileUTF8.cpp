@@ -18,6 +18,8 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kBomUtf16LE = "\xFF\xFE";
 constexpr std::string_view kBomUtf16BE = "\xFE\xFF";
+constexpr std::string_view kBomUtf32LE{"\xFF\xFE\0\0", 4};
+constexpr std::string_view kBomUtf32BE{"\0\0\xFE\xFF", 4};
 
 bool ReadAll(int fd, std::string& out)
 {
@@ -33,8 +35,12 @@ bool ReadAll(int fd, std::string& out)
     }
 }
 
-std::string DecodeText(std::string_view bytes)
+// The text in UTF-8; nothing for UTF-32, whose marks name an encoding no
+// reader of the program takes (read as UTF-16 or as bytes, every character
+// would come with NULs).
+std::optional<std::string> DecodeText(std::string_view bytes)
 {
+    if (bytes.starts_with(kBomUtf32LE) || bytes.starts_with(kBomUtf32BE)) return std::nullopt;
     if (bytes.starts_with(kBom)) return Utf8FromUtf8OrLatin1(bytes.substr(kBom.size()));
     if (bytes.starts_with(kBomUtf16LE)) return Utf8FromUtf16(bytes.substr(kBomUtf16LE.size()), false);
     if (bytes.starts_with(kBomUtf16BE)) return Utf8FromUtf16(bytes.substr(kBomUtf16BE.size()), true);
@@ -64,7 +70,9 @@ std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& na
     try {
         std::string text;
         if (!ReadAll(fd.Get(), text)) return std::nullopt;
-        return SplitLines(DecodeText(text));
+        const std::optional<std::string> decoded = DecodeText(text);
+        if (!decoded) return std::nullopt;
+        return SplitLines(*decoded);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

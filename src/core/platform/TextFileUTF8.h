@@ -11,7 +11,8 @@ namespace ov::platform {
 // the encoding (UTF-8, or UTF-16 in either byte order) and is skipped; without
 // one the text is UTF-8, and a byte that is not part of a well-formed sequence
 // is taken as Latin-1. Lines end at CR, LF or CR LF (a line break at the very
-// end adds no empty line). Nothing when the file cannot be read.
+// end adds no empty line). Nothing when the file cannot be read, or when its
+// mark names UTF-32 (in either byte order), which no reader takes.
 std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& name);
 
 // The lines of Text, split as LoadStringListUTF8 splits a file's.

@@ -233,6 +233,26 @@ TEST_F(TargetList, FilesInLatin1OrWithAByteOrderMark)
     }
 }
 
+// A list in an encoding the reader does not take is refused as unreadable
+// and leaves the list as it was, where its lines were once taken as text with
+// a NUL after every character.
+TEST_F(TargetList, FilesInUtf32AreRefusedLeavingTheList)
+{
+    const auto utf32 = [](const std::string& text, bool bigEndian) {
+        std::string bytes = bigEndian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+        for (const char c : text)
+            bytes += bigEndian ? std::string(3, '\0') + c : c + std::string(3, '\0');
+        return bytes;
+    };
+    const std::string line = "\"A\" 01 00 00 +10 00 00\r\n";
+    list_.AddTarget("Old", "", 5.0, 5.0, false);
+    for (const bool bigEndian : {false, true}) {
+        const std::string file = folder_.Write("utf32-bom.txt", utf32(line, bigEndian));
+        EXPECT_FALSE(list_.LoadFromFile(file, true)) << bigEndian;
+        EXPECT_EQ(TargetNames(list_), std::vector<std::string>{"Old"}) << bigEndian;
+    }
+}
+
 TEST_F(TargetList, ClipboardIsReadThroughTheServiceObject)
 {
     vcl::TRecordingUiServices services;

@@ -72,6 +72,26 @@ TEST(TextFileUTF8, LoadHonoursUtf16ByteOrderMarks)
     EXPECT_EQ(LoadStringListUTF8(big), (Lines{"a", "b"}));
 }
 
+// UTF-32 is no encoding of the program's text files: its little-endian mark
+// begins like UTF-16's, and read as UTF-16 or as bytes its text would come
+// out with a NUL after every character.
+TEST(TextFileUTF8, LoadRefusesUtf32ByteOrderMarks)
+{
+    TTempFolder folder;
+    const std::string little = folder.Write("utf32-bom.txt", std::string("\xFF\xFE\0\0"
+                                                                         "a\0\0\0\n\0\0\0b\0\0\0",
+                                                                         16));
+    EXPECT_FALSE(LoadStringListUTF8(little).has_value());
+    const std::string big =
+        folder.Write("utf32be-bom.txt", std::string("\0\0\xFE\xFF\0\0\0a\0\0\0\n\0\0\0b", 16));
+    EXPECT_FALSE(LoadStringListUTF8(big).has_value());
+    // A UTF-16 text whose first character is not NUL stays UTF-16.
+    const std::string utf16 = folder.Write("le.txt", std::string("\xFF\xFE"
+                                                                 "a\0\0\x01",
+                                                                 6));
+    EXPECT_EQ(LoadStringListUTF8(utf16), (Lines{"a\xC4\x80"}));
+}
+
 TEST(TextFileUTF8, LoadFailsWithoutAReadableFile)
 {
     TTempFolder folder;
