@@ -89,7 +89,11 @@ std::string ZoomPercentText(int32_t percent)
 class TChildCaptionFrame : public QMdiSubWindow
 {
 public:
-    TChildCaptionFrame() { setMouseTracking(true); }
+    TChildCaptionFrame()
+    {
+        setMouseTracking(true);
+        GiveWayToMainMenu();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -167,6 +171,19 @@ protected:
     }
 
 private:
+    // The frame's own window commands (its Close takes Ctrl+F4 and, on
+    // Linux desktops, Ctrl+W) answer their keys while the focus is in the
+    // image; a key that a main-menu item holds too would then have two
+    // shortcuts, and the toolkit runs neither. The frame keeps the keys no
+    // menu item holds.
+    void GiveWayToMainMenu()
+    {
+        for (QAction* action : actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeIf([](const QKeySequence& key) { return HoldsMainMenuShortcut(key); }) > 0)
+                action->setShortcuts(keys);
+        }
+    }
     TMainChild* Child() const { return dynamic_cast<TMainChild*>(widget()); }
     TCaptionFrame Frame() const
     {

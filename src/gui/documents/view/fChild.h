@@ -404,6 +404,7 @@ bool TakeActivationClick(int32_t screenX, int32_t screenY);
 // A main-menu item holds the key of Event as its shortcut: the menu takes
 // it before the image window.
 bool HoldsMainMenuShortcut(const QKeyEvent& event);
+bool HoldsMainMenuShortcut(const QKeySequence& key);
 
 // Documents make their windows in Area from now on.
 void InstallMainChildFactory(QMdiArea& area);

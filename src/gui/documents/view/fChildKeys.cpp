@@ -57,16 +57,20 @@ void ShowCopiedStatus()
 
 } // namespace
 
-bool HoldsMainMenuShortcut(const QKeyEvent& event)
+bool HoldsMainMenuShortcut(const QKeySequence& key)
 {
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    const QKeySequence pressed(event.key() | modifiers);
     for (const TMainMenuItem& item : MainMenuItems())
         if (!item.Key.empty() &&
             QKeySequence(QString::fromUtf8(item.Key.data(), static_cast<int>(item.Key.size())),
-                         QKeySequence::PortableText) == pressed)
+                         QKeySequence::PortableText) == key)
             return true;
     return false;
+}
+
+bool HoldsMainMenuShortcut(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return HoldsMainMenuShortcut(QKeySequence(event.key() | modifiers));
 }
 
 TChildKeyState TMainChild::KeyState() const
