@@ -1,7 +1,8 @@
 // The File menu as a user meets it: the save dialogs list every file of the
 // chosen type whatever extension it goes by (.fts, .fits, .fz, .jpeg, .tiff
 // as well), and an existing file picked there is the one written; a recent
-// entry opens every image of a multi-image FITS file, as File › Open does.
+// entry opens every image of a multi-image FITS file, as File › Open does,
+// and comes to the top of the list.
 
 #include "gui/support/GuiTestMain.h"
 
@@ -14,9 +15,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,10 +70,11 @@ void ListEachType(TProgramFixture& program, const QString& folder, const std::ve
 }
 
 // File › Reopen and the recent entry Index, with the mouse; false when a
-// menu on the way did not open. (The entry's own item is made anew when the
-// list changes, as it does once the file opened, so what the click did is
-// read from the windows, not from the item.)
-bool ChooseRecentEntry(TProgramFixture& program, int32_t index)
+// menu on the way did not open. Clicked runs as the click returns, before
+// the events it left are handled. (The entry's own item is made anew once
+// the list changed, as it does when the file opened, so what the click did
+// is read from the windows, not from the item.)
+bool ChooseRecentEntry(TProgramFixture& program, int32_t index, const std::function<void()>& clicked = {})
 {
     vcl::TMenuItem& reopen = program.Main().Item("Reopen1");
     if (index < 0 || index >= reopen.Count()) return false;
@@ -93,6 +97,7 @@ bool ChooseRecentEntry(TProgramFixture& program, int32_t index)
         const QPoint at = recent->actionGeometry(entry).center();
         QTest::mouseMove(recent, at);
         QTest::mouseClick(recent, Qt::LeftButton, Qt::NoModifier, at);
+        if (clicked) clicked();
     }
     while (QApplication::activePopupWidget() != nullptr)
         QApplication::activePopupWidget()->close();
@@ -178,6 +183,40 @@ private slots:
         titles.sort();
         for (const char* name : {"test0.fits", "test0_2.fits", "test0_3.fits", "test0_4.fits"})
             QVERIFY2(titles.filter(QString::fromUtf8(name)).size() == 1, qPrintable(titles.join(", ")));
+        QVERIFY(program.UnansweredDialogs().empty());
+    }
+
+    // A recent entry opens its file, which moves to the top of the list:
+    // the menu is made anew only once the click that did it has returned
+    // (opening the other images of the file lets events through meanwhile),
+    // so the clicked item outlives its own click.
+    void aChosenRecentEntryOutlivesItsClickAndComesToTheTop()
+    {
+        QTemporaryDir folder;
+        const QString older = folder.filePath("older.fits");
+        const QString newer = folder.filePath("newer.fits");
+        QVERIFY(QFile::copy(QString::fromStdString(test::DataFile("fits/test0.fits")), older));
+        QVERIFY(QFile::copy(QString::fromStdString(kStarField), newer));
+        test::TProgramFixture program;
+        for (const QString& path : {older, newer}) {
+            program.AnswerFile(path.toStdString());
+            QVERIFY(program.ClickMenu("Open1"));
+        }
+        vcl::TMenuItem& reopen = program.Main().Item("Reopen1");
+        QCOMPARE(reopen.Count(), 2);
+        QCOMPARE(reopen.Items(0)->Caption(), newer);
+        QCOMPARE(reopen.Items(1)->Caption(), older);
+
+        const QPointer<QAction> chosen = &reopen.Items(1)->Action();
+        bool aliveAfterClick = false;
+        QVERIFY(ChooseRecentEntry(program, 1, [&] { aliveAfterClick = !chosen.isNull(); }));
+        QVERIFY(aliveAfterClick);
+        QCOMPARE(ImageWindows(program), 4 + 1 + 4);
+        // Once the events were handled the menu shows the opened file on top.
+        QCOMPARE(reopen.Count(), 2);
+        QCOMPARE(reopen.Items(0)->Caption(), older);
+        QCOMPARE(reopen.Items(1)->Caption(), newer);
+        QVERIFY(chosen.isNull());
         QVERIFY(program.UnansweredDialogs().empty());
     }
 };

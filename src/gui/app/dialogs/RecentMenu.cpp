@@ -34,12 +34,43 @@ bool IsEmptyGlyph(const vcl::TBitmap& glyph)
 
 TRecentMenu::TRecentMenu(TRecentFilesManager& manager, vcl::TMenuItem& menu) : manager_(manager), menu_(menu)
 {
-    manager_.OnChanged = [this] { Rebuild(); };
+    manager_.OnChanged = [this] { RebuildLater(); };
     Rebuild();
+}
+
+void TRecentMenu::RebuildLater()
+{
+    rebuildPending_ = true;
+    if (rebuildQueued_) return;
+    rebuildQueued_ = true;
+    QMetaObject::invokeMethod(
+        &rebuildContext_,
+        [this] {
+            rebuildQueued_ = false;
+            // A click still running (opening its file lets events through)
+            // keeps its item: the click asks again when it ends.
+            if (clicksRunning_ == 0 && rebuildPending_) Rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+void TRecentMenu::EntryClick(const std::string& path)
+{
+    struct TRunning
+    {
+        TRecentMenu& menu;
+        explicit TRunning(TRecentMenu& m) : menu(m) { ++menu.clicksRunning_; }
+        ~TRunning()
+        {
+            if (--menu.clicksRunning_ == 0 && menu.rebuildPending_) menu.RebuildLater();
+        }
+    } running(*this);
+    if (OnItemClick) OnItemClick(path);
 }
 
 void TRecentMenu::Rebuild()
 {
+    rebuildPending_ = false;
     items_.clear();
     for (const TRecentFilesManager::TEntry& entry : manager_.Entries()) {
         auto item = std::make_unique<vcl::TMenuItem>();
@@ -48,9 +79,7 @@ void TRecentMenu::Rebuild()
         item->SetCaption(QString::fromStdString(path).replace('&', "&&"));
         // A picture that is all black is the transparent picture of a mask entry.
         if (!IsEmptyGlyph(entry.Glyph)) item->Action().setIcon(GlyphIcon(entry.Glyph));
-        item->OnClick = [this, path](vcl::TComponent*) {
-            if (OnItemClick) OnItemClick(path);
-        };
+        item->OnClick = [this, path](vcl::TComponent*) { EntryClick(path); };
         menu_.Add(item.get());
         items_.push_back(std::move(item));
     }

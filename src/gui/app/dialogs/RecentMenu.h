@@ -3,6 +3,9 @@
 #include "app/dialogs/uRecent.h"
 #include "vcl/TMenus.h"
 
+#include <QObject>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,8 +14,10 @@
 namespace ov {
 
 // Shows a recent-files list as the entries of a submenu, each with its path
-// and picture, rebuilt whenever the list changes. The submenu is enabled
-// once the list has an entry.
+// and picture, rebuilt once control returns to the event loop after the list
+// changed: a chosen entry whose file opens moves to the top, and its item
+// must outlive the click that did it. The submenu is enabled once the list
+// has an entry.
 class TRecentMenu
 {
 public:
@@ -27,11 +32,18 @@ public:
     const std::vector<std::unique_ptr<vcl::TMenuItem>>& Items() const { return items_; }
 
 private:
+    void RebuildLater();
     void Rebuild();
+    void EntryClick(const std::string& path);
 
     TRecentFilesManager& manager_;
     vcl::TMenuItem& menu_;
     std::vector<std::unique_ptr<vcl::TMenuItem>> items_;
+    // Ends with the menu a rebuild still waiting for the event loop.
+    QObject rebuildContext_;
+    bool rebuildPending_ = false;
+    bool rebuildQueued_ = false;
+    int32_t clicksRunning_ = 0;
 };
 
 // Opens the file of a recent entry through Open when it exists; otherwise

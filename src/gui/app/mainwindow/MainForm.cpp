@@ -147,11 +147,7 @@ TMainForm::TMainForm(QWidget* parent)
 
 void TMainForm::RecentMng_ItemClick(const std::string& path)
 {
-    // Path belongs to the entry's menu item, which is made anew when the
-    // opened file moves to the top of the list: the other frames are opened
-    // from a copy.
-    const std::string file = path;
-    OpenRecentEntry(file, [this](const std::string& chosen) { OpenImageFile(chosen); });
+    OpenRecentEntry(path, [this](const std::string& chosen) { OpenImageFile(chosen); });
 }
 
 void TMainForm::RecentMasks_ItemClick(const std::string& path)
