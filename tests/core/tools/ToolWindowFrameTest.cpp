@@ -113,9 +113,11 @@ protected:
 
 TEST_F(ToolCommandsTest, ShowCommandsFindOrMakeTheDocumentsWindow)
 {
-    // No active document: nothing.
+    // No active document: nothing, a new statistics window included.
     TOVMasterTool::ShowHistory();
+    TOVMasterTool::ShowStatistics();
     EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(stats.empty());
     EXPECT_TRUE(CallLog().empty());
 
     TAstroDocument* doc = Open();

@@ -90,7 +90,7 @@ void TOVMasterTool::ShowStatistics()
     // region, one in real time), so a new one is made every time.
     TAstroDocument* document = ActiveDocument();
     const TToolWindowMaker<IFormStats>& maker = ToolWindowMaker<IFormStats>();
-    if (!maker.Installed()) return;
+    if (document == nullptr || !maker.Installed()) return;
     IFormStats* window = maker.Create();
     if (window == nullptr) return;
     window->SetDocument(document);
