@@ -77,6 +77,8 @@ TEST_F(ProgramFolders, ConfigFolderUnderXdgConfigHomeOrHomeConfig)
     const std::string program = root_ / "program/";
     EXPECT_EQ(ConfigFolder("Orvetica", program), root_ / "home/.config/Orvetica/");
     EXPECT_TRUE(IsFolder(root_ / "home/.config/Orvetica"));
+    // The folder beside the program is only ever used, never made.
+    EXPECT_FALSE(std::filesystem::exists(root_ / "program/Config"));
     {
         TScopedEnv xdg("XDG_CONFIG_HOME", root_ / "xdg");
         EXPECT_EQ(ConfigFolder("Orvetica", program), root_ / "xdg/Orvetica/");
