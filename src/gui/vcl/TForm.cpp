@@ -167,7 +167,15 @@ void TForm::setVisible(bool visible)
         if ((createParams_.ExStyle & WS_EX_APPWINDOW) != 0)
             setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     }
-    if (visible && !isVisible()) KeepAboveOwner(*this);
+    if (visible && !isVisible()) {
+        KeepAboveOwner(*this);
+        // A form shown before comes back where the user or the code left it.
+        // Qt would centre a form that nobody placed anew at every showing,
+        // placing it by its frame's corner, which an X11 window manager may
+        // take for the corner of the window inside the frame: the form would
+        // come back elsewhere, a title bar lower.
+        if (shownBefore_) setAttribute(Qt::WA_Moved);
+    }
     QDialog::setVisible(visible);
     // A window made for a parent is kept above it and shares its task-bar
     // button; one of its own is nobody's.
@@ -193,6 +201,7 @@ void TForm::showEvent(QShowEvent* event)
         ShowHooks();
     }
     QDialog::showEvent(event);
+    if (!event->spontaneous()) shownBefore_ = true;
 }
 
 void TForm::closeEvent(QCloseEvent* event)

@@ -112,6 +112,7 @@ private:
     bool inModal_ = false;
     TCreateParams createParams_;
     bool paramsAsked_ = false;
+    bool shownBefore_ = false;
 };
 
 // Test hook: called with each form that ShowModal has just shown, before it
