@@ -5,10 +5,10 @@
 #include "imagefiles/CFitsioHeaders.h"
 #include "imagefiles/CFitsioLibrary.h"
 #include "imagefiles/FitsFiles.h"
+#include "imagefiles/FitsPlaneReader.h"
 #include "imagefiles/FitsSamples.h"
 #include "imagefiles/RiceTiles.h"
 #include "platform/ReplacingFile.h"
-#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <array>
@@ -149,16 +149,6 @@ bool TableFitsImage(const TCFitsioLibrary& fits, TFile* file, int64_t fileBytes)
     return tiles == rows;
 }
 
-// Free-standing planes of the image's size, refused as the image's own would
-// be when there is no memory for them.
-std::unique_ptr<TBWImage> NewPlane(const TFitsImageShape& shape)
-{
-    auto plane = std::make_unique<TBWImage>();
-    plane->SetSize(shape.Width, shape.Height);
-    if (!plane->IsAllocated()) throw EOrvetica("Out of memory");
-    return plane;
-}
-
 // Keywords the library writes itself, or that would break the table that
 // holds the compressed image.
 bool IsReservedKeyword(std::string_view key)
@@ -283,13 +273,13 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
         image.AddLoadStatus(kFitsStatusNotLoaded);
         return;
     }
-    std::unique_ptr<TBWImage> main = NewPlane(shape);
+    std::unique_ptr<TBWImage> main = NewReaderPlane(image, shape.Width, shape.Height);
     std::unique_ptr<TBWImage> red;
     std::unique_ptr<TBWImage> blue;
     bool ok = false;
     if (shape.Colour) {
-        red = NewPlane(shape);
-        blue = NewPlane(shape);
+        red = NewReaderPlane(image, shape.Width, shape.Height);
+        blue = NewReaderPlane(image, shape.Width, shape.Height);
         ok = ReadPlane(fits, file.Get(), size.Naxis, 1, *red) &&
              ReadPlane(fits, file.Get(), size.Naxis, 2, *main) &&
              ReadPlane(fits, file.Get(), size.Naxis, 3, *blue);
@@ -300,6 +290,14 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
     if (!ok) {
         image.AddLoadStatus(kFitsStatusNotLoaded);
         return;
+    }
+    // The library has applied BZERO and BSCALE: its floats are judged as the
+    // plain reader judges its own.
+    for (const TBWImage* decoded : {main.get(), red.get(), blue.get()}) {
+        if (decoded != nullptr && !SamplesFitPlanes(decoded->Data, decoded->Count)) {
+            image.AddLoadStatus(kFitsStatusBadFormat);
+            return;
+        }
     }
     image.AdoptPlanes(std::move(main), std::move(red), std::move(blue));
     image.FloatData = shape.FloatData;

@@ -42,9 +42,12 @@ struct TFitsImageShape
 //   lies about its tiles, a Rice-coded tile would make the library's decoder
 //   read past its bytes (RiceTiles.h), or the library reports any error
 //   while reading;
+// - 1280 when a pixel the library decoded, scaled, is a value the planes
+//   cannot hold (SamplesFitPlanes), as for a plain file;
 // - else 130: Image has Shape's size, colour and FloatData, the solution and
 //   calibration taken from the header.
-// Running out of memory for the planes raises "Out of memory".
+// Running out of memory for the planes marks Image OutOfMemory (NewReaderPlane)
+// and raises "Out of memory".
 void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t imageIndex, int32_t cubeIndex,
                         const TFitsImageShape& shape, int64_t fileBytes);
 

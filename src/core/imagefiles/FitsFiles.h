@@ -56,20 +56,28 @@ extern std::atomic<int32_t> PendingFitsImageIndex;
 // - An axis count other than 2 or 3 (further axes of length 1 aside), an
 //   axis that NAXIS announces without its NAXISn card, a third or further
 //   axis of length 0 (no pixels at all), or a BITPIX other than 8, 16, 32,
-//   64, -32 and -64: status 1280; so is a BSCALE and BZERO that would take
-//   samples of the file's type beyond what the planes hold
-//   (ScaleKeepsSamplesUsable). A side above 30,000 pixels: status 768. The
+//   64, -32 and -64: status 1280; so is a BZERO or BSCALE card that holds
+//   no finite number (NAN, INF, 1E400, a text, no value) and a BSCALE of 0,
+//   plain or compressed alike. A side above 30,000 pixels: status 768. The
 //   image keeps its size.
 // - A data unit that the file does not hold completely (a cut file), and a
 //   cube image past the last one: status 256, without sizing the image.
 // - Tile-compressed images are read through CFITSIO (ReadCompressedFits),
 //   which sizes the image only once the pixels are decoded; without the
 //   library: status 4096 + 256.
-// - Otherwise the planes are read, BSCALE and BZERO applied, the solution
-//   and calibration taken from the header, and the status is 130. FloatData
-//   is set for BITPIX -32 and -64.
-// Running out of memory for the planes raises "Out of memory"; a read error
-// of the data raises "File read error".
+// - Samples that, BSCALE and BZERO applied, come out as values the planes
+//   cannot hold (2^63 and beyond in magnitude, infinities; SamplesFitPlanes)
+//   would open as zeros: status 1280, judged on the samples read, the same
+//   way for plain and compressed images; the image is left as it was. NaN,
+//   the undefined pixel of floating-point data, is no reason.
+// - Otherwise the planes are read, BSCALE and BZERO applied (unsigned
+//   integers stored with BZERO 2^15, 2^31 or 2^63 exactly), the solution and
+//   calibration taken from the header, and the status is 130. FloatData is
+//   set for BITPIX -32 and -64. The image takes the planes only once they
+//   are complete.
+// Running out of memory for the planes marks Image OutOfMemory and raises
+// "Out of memory" (NewReaderPlane); a read error of the data raises "File
+// read error". Either way the image keeps its size and pixels.
 // With Range, the planes read from the file besides leave as
 // TAImage::UpdateMinMax leaves them, and Range gets the extremes that call
 // would store, taken as the samples are decoded (FitsReadPlaneAt); Range is

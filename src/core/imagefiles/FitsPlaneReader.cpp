@@ -2,10 +2,12 @@
 
 #include "base/ParallelFor.h"
 #include "base/image/RowKernels.h"
+#include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imagefiles/BinaryReads.h"
 #include "platform/FileServices.h"
 #include "platform/Processor.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,19 +42,21 @@ struct TRunTarget
     {
         return TopRowFirst ? std::max<int64_t>(1, kRunSamples / Plane.Width) * Plane.Width : kRunSamples;
     }
-    void Decode(const uint8_t* samples, int64_t first, int64_t n, int32_t sampleType, bool bigEndian,
+    // False when a value stored is one the planes cannot hold (DecodeSamples).
+    bool Decode(const uint8_t* samples, int64_t first, int64_t n, int32_t sampleType, bool bigEndian,
                 const TSampleScale& scale, int32_t sampleBytes) const
     {
-        if (!TopRowFirst) {
-            DecodeSamples(samples, Plane.Data + first, n, sampleType, bigEndian, scale, Stores());
-            return;
-        }
+        if (!TopRowFirst)
+            return DecodeSamples(samples, Plane.Data + first, n, sampleType, bigEndian, scale, Stores());
+        bool fits = true;
         const int64_t w = Plane.Width;
         for (int64_t i = 0; i < n; i += w) {
             const auto fileRow = static_cast<int32_t>((first + i) / w);
-            DecodeSamples(samples + i * sampleBytes, Plane.PixelPtr(0, Plane.Height - 1 - fileRow), w,
-                          sampleType, bigEndian, scale, Stores());
+            fits = DecodeSamples(samples + i * sampleBytes, Plane.PixelPtr(0, Plane.Height - 1 - fileRow), w,
+                                 sampleType, bigEndian, scale, Stores()) &&
+                   fits;
         }
+        return fits;
     }
 };
 
@@ -95,21 +99,25 @@ private:
     TKernel kernel_ = RowMinMax;
 };
 
-void ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampleType, bool bigEndian,
-                 const TSampleScale& scale, TBWImage::TMinMax* range)
+// Reads the plane; false when a run holds a value the planes cannot hold
+// and Judge is set (the runs still to come are then left unread).
+bool ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampleType, bool bigEndian,
+                 const TSampleScale& scale, TBWImage::TMinMax* range, bool judge)
 {
     TBWImage& plane = target.Plane;
     const int32_t sampleBytes = SampleTypeBytes(sampleType);
-    if (sampleBytes == 0 || plane.Data == nullptr || plane.Count <= 0) return;
+    if (sampleBytes == 0 || plane.Data == nullptr || plane.Count <= 0) return true;
     const int64_t count = plane.Count;
     const int64_t runSamples = target.RunSamples();
     const int64_t items = (count + runSamples - 1) / runSamples;
     std::atomic<bool> failed{false};
+    std::atomic<bool> outOfRange{false};
     std::optional<TRunExtremes> extremes;
     if (range != nullptr) extremes.emplace(plane, items);
     auto readRuns = [&](auto nextItem) {
         const auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(runSamples * sampleBytes));
-        for (int64_t item = nextItem(); item < items && !failed.load(std::memory_order_relaxed);
+        for (int64_t item = nextItem(); item < items && !failed.load(std::memory_order_relaxed) &&
+                                        !outOfRange.load(std::memory_order_relaxed);
              item = nextItem()) {
             const int64_t first = item * runSamples;
             const int64_t n = std::min(runSamples, count - first);
@@ -118,7 +126,11 @@ void ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampl
                 failed.store(true, std::memory_order_relaxed);
                 return;
             }
-            target.Decode(buffer.get(), first, n, sampleType, bigEndian, scale, sampleBytes);
+            // Judged before the range pass, which would repair such values.
+            if (!target.Decode(buffer.get(), first, n, sampleType, bigEndian, scale, sampleBytes) && judge) {
+                outOfRange.store(true, std::memory_order_relaxed);
+                return;
+            }
             if (extremes) extremes->Take(item, first, n);
         }
     };
@@ -133,7 +145,9 @@ void ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampl
                               [&] { readRuns([&counter] { return int64_t{counter.NextIndex()}; }); });
     }
     if (failed) ThrowFileReadError();
+    if (outOfRange) return false;
     if (extremes) *range = extremes->Range();
+    return true;
 }
 
 void ReadPlaneFile(std::FILE* file, const TRunTarget& target, int32_t sampleType, bool bigEndian)
@@ -150,7 +164,7 @@ void ReadPlaneFile(std::FILE* file, const TRunTarget& target, int32_t sampleType
         // read past the buffer, which the final seek then drops.
         const off_t start = ftello(file);
         if (start < 0) ThrowFileReadError();
-        ReadPlaneAt(fd, start, target, sampleType, bigEndian, TSampleScale{}, nullptr);
+        ReadPlaneAt(fd, start, target, sampleType, bigEndian, TSampleScale{}, nullptr, false);
         if (fseeko(file, start + bytes, SEEK_SET) != 0) ThrowFileReadError();
         return;
     }
@@ -169,10 +183,19 @@ void ReadPlaneFile(std::FILE* file, const TRunTarget& target, int32_t sampleType
 
 } // namespace
 
-void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType, bool bigEndian,
+bool FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType, bool bigEndian,
                      const TSampleScale& scale, TBWImage::TMinMax* range)
 {
-    ReadPlaneAt(fd, offset, TRunTarget{plane, false}, sampleType, bigEndian, scale, range);
+    return ReadPlaneAt(fd, offset, TRunTarget{plane, false}, sampleType, bigEndian, scale, range, true);
+}
+
+std::unique_ptr<TBWImage> NewReaderPlane(TAImage& image, int32_t width, int32_t height)
+{
+    auto plane = std::make_unique<TBWImage>();
+    plane->SetSize(width, height);
+    if (plane->IsAllocated()) return plane;
+    image.OutOfMemory = true;
+    throw EOrvetica("Out of memory");
 }
 
 void FitsReadPlaneFile(std::FILE* file, TBWImage& plane, int32_t sampleType, bool bigEndian)

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace ov {
+
+class TAImage;
 
 // The plane reader of the binary image formats: one plane of the plane's
 // current size, row 0 first, as samples of one type (FitsSamples.h), turned
@@ -30,11 +33,21 @@ void FitsReadPlaneTopDown(std::FILE* file, TBWImage& plane, int32_t sampleType, 
 
 // The same as FitsReadPlaneFile from byte Offset of the open file
 // descriptor Fd (its position is not used or changed), with Scale applied to
-// every sample. With Range, the plane also leaves as TBWImage::GetMinMax
-// (vector form on processors with SSE) would leave it, unusable values
-// repaired, and Range gets the extremes that call would return, taken as the
-// samples are decoded; Range is not set when the read fails.
-void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType, bool bigEndian,
+// every sample. Each sample is judged as it is decoded: false, and the rest
+// of the plane left unread, when one comes out as a value the planes cannot
+// hold (SamplesFitPlanes); true once the whole plane is read.
+// With Range, the plane also leaves as TBWImage::GetMinMax (vector form on
+// processors with SSE) would leave it, unusable values (NaN) repaired, and
+// Range gets the extremes that call would return, taken as the samples are
+// decoded; Range is set only when the result is true.
+bool FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType, bool bigEndian,
                      const TSampleScale& scale, TBWImage::TMinMax* range = nullptr);
+
+// A free-standing plane of Width x Height for a reader to fill before Image
+// takes it (TAImage::AdoptPlanes), so that a refused file leaves the image as
+// it was. When the plane gets no storage, Image is marked OutOfMemory as a
+// failed size change marks it, keeping its size and pixels, and
+// EOrvetica("Out of memory") is raised.
+std::unique_ptr<TBWImage> NewReaderPlane(TAImage& image, int32_t width, int32_t height);
 
 } // namespace ov

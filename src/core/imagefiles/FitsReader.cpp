@@ -6,6 +6,7 @@
 #include "base/TextParsers.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/image/TAImage.h"
+#include "imagefiles/CFitsioHeaders.h"
 #include "imagefiles/CompressedFits.h"
 #include "imagefiles/FitsPlaneReader.h"
 #include "imagefiles/FitsSamples.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +106,34 @@ int64_t FileSize(std::FILE* file)
     return fstat(fileno(file), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+// One scale card: absent (Value keeps its default), or a number a FITS card
+// may hold that is finite as a double; false for anything else (NAN, INF,
+// 1E400, a text, no value), which neither this reader nor CFITSIO can apply.
+bool ReadScaleCard(const TFitsStrings& header, const std::string& keyword, double& value)
+{
+    const int32_t index = header.IndexOfName(FitsKeyword8(keyword));
+    if (index < 0) return true;
+    const std::string& card = header.Get(index);
+    if (card.size() < 10 || card.compare(8, 2, "= ") != 0) return false;
+    const std::string_view text = std::string_view(card).substr(10);
+    double number = 0.0;
+    if (!IsFitsNumberText(text.substr(0, text.find('/'))) || !FitsParseNumber(card, number, 10) ||
+        !std::isfinite(number))
+        return false;
+    value = number;
+    return true;
+}
+
+// The scale of the samples, the same for a plain and a tile-compressed image:
+// false for a BZERO or BSCALE card that holds no usable number and for a
+// BSCALE of 0, which would make every pixel BZERO.
+bool ReadSampleScale(const TFitsStrings& header, TSampleScale& scale)
+{
+    scale = {};
+    return ReadScaleCard(header, "BSCALE", scale.A) && ReadScaleCard(header, "BZERO", scale.B) &&
+           scale.A != 0.0;
+}
+
 } // namespace
 
 void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageIndex, bool allowUnsigned,
@@ -120,6 +150,7 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
     if (!ReadHeader(file.get(), header, imageIndex, blocks, compressed)) return;
 
     int32_t code = 0, naxis = 0, width = 0, height = 0;
+    // The scale is read with a judgement of its own (ReadSampleScale).
     double bzero = 0.0, bscale = 1.0;
     header.GetImageFormat(code, naxis, width, height, bzero, bscale);
     // A file that is not this reader's leaves the image as it was.
@@ -128,13 +159,9 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
     const bool colour = naxis == 3 && cubeIndex == 0;
     // With BZERO the 16-bit samples are signed and BZERO shifts them.
     const int32_t sampleType = SampleTypeOf(code, allowUnsigned && !image.Header.HasKey("BZERO"));
-    if ((naxis != 2 && naxis != 3) || sampleType < 0 || !HasUsableAxes(image.Header, compressed)) {
-        image.AddLoadStatus(kFitsStatusBadFormat);
-        return;
-    }
-    // A scale that takes samples beyond what the planes hold would open them
-    // as zeros: the file is not read rather than read wrong.
-    if (!ScaleKeepsSamplesUsable(sampleType, {bscale, bzero})) {
+    TSampleScale scale;
+    if ((naxis != 2 && naxis != 3) || sampleType < 0 || !HasUsableAxes(image.Header, compressed) ||
+        !ReadSampleScale(image.Header, scale)) {
         image.AddLoadStatus(kFitsStatusBadFormat);
         return;
     }
@@ -162,19 +189,32 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
         return;
     }
 
-    image.Resize(width, height, colour);
-    image.FloatData = floatData;
-    const TSampleScale scale{bscale, bzero};
-    TBWImage* const planes[3] = {colour ? image.Red.get() : image.Main.get(), image.Main.get(),
-                                 image.Blue.get()};
+    // The planes in the file's order: red, green (main) and blue, or the
+    // mono plane. The image takes them only once every sample was read and
+    // judged, so a refused file leaves it as it was.
+    std::unique_ptr<TBWImage> planes[3];
+    const int32_t planeCount = colour ? 3 : 1;
+    for (int32_t i = 0; i < planeCount; ++i)
+        planes[i] = NewReaderPlane(image, width, height);
     const int fd = fileno(file.get());
     TBWImage::TMinMax extremes{1e25f, -1e25f};
-    for (int32_t i = 0; i < (colour ? 3 : 1); ++i) {
+    for (int32_t i = 0; i < planeCount; ++i) {
         TBWImage::TMinMax planeExtremes{1e25f, -1e25f};
-        FitsReadPlaneAt(fd, dataStart + i * planeBytes, *planes[i], sampleType, true, scale,
-                        range ? &planeExtremes : nullptr);
+        // Samples that come out where the planes would turn them into 0 (the
+        // scale takes them there, or they lie there in the file) are not
+        // opened as zeros: the file is refused.
+        if (!FitsReadPlaneAt(fd, dataStart + i * planeBytes, *planes[i], sampleType, true, scale,
+                             range ? &planeExtremes : nullptr)) {
+            image.AddLoadStatus(kFitsStatusBadFormat);
+            return;
+        }
         extremes = {std::min(extremes.Min, planeExtremes.Min), std::max(extremes.Max, planeExtremes.Max)};
     }
+    if (colour)
+        image.AdoptPlanes(std::move(planes[1]), std::move(planes[0]), std::move(planes[2]));
+    else
+        image.AdoptPlanes(std::move(planes[0]), nullptr, nullptr);
+    image.FloatData = floatData;
     if (range) *range = extremes;
     image.ReadAstrometry();
     image.AddLoadStatus(kFitsStatusLoaded);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,6 +23,28 @@ namespace {
 // compiler can turn the inner loops into vector code.
 constexpr int kBlock = 16;
 
+// 2^63: a float of this magnitude or more, infinities included, is turned
+// into 0 by the planes' range pass (kUnusableBits); NaN compares false.
+constexpr float kPlaneLimit = 9223372036854775808.0f;
+static_assert(std::bit_cast<uint32_t>(kPlaneLimit) == kUnusableBits);
+
+// The one test of a value the planes cannot hold (SamplesFitPlanes).
+bool IsOutOfPlaneRange(float v)
+{
+    return std::fabs(v) >= kPlaneLimit;
+}
+
+#if defined(__SSE2__)
+
+// IsOutOfPlaneRange of four values: all bits set in the lanes that are.
+__m128 OutOfPlaneRange4(__m128 v)
+{
+    return _mm_cmpge_ps(_mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))),
+                        _mm_set1_ps(kPlaneLimit));
+}
+
+#endif
+
 template <typename T> T Swapped(T v)
 {
     if constexpr (sizeof(T) == 1) {
@@ -35,103 +58,115 @@ template <typename T> T Swapped(T v)
     }
 }
 
-// How the scale is applied: not at all, B added, or x A + B.
+// How the scale is applied: not at all, B added, x A + B, or, for a signed
+// integer whose B is half the unsigned range, as the unsigned value.
 enum class TScaleMode
 {
     None,
     Add,
     MultiplyAdd,
+    Unsigned,
 };
 
-template <TScaleMode Mode> float Scaled(float v, double a, double b)
+template <TScaleMode Mode, typename T> float Scaled(T sample, double a, double b)
 {
     if constexpr (Mode == TScaleMode::Add) {
-        return static_cast<float>(v + b);
+        return static_cast<float>(static_cast<double>(sample) + b);
     } else if constexpr (Mode == TScaleMode::MultiplyAdd) {
-        return static_cast<float>(v * a + b);
+        return static_cast<float>(static_cast<double>(sample) * a + b);
+    } else if constexpr (Mode == TScaleMode::Unsigned && std::is_signed_v<T> && std::is_integral_v<T>) {
+        using U = std::make_unsigned_t<T>;
+        return static_cast<float>(static_cast<U>(static_cast<U>(sample) ^ (U{1} << (8 * sizeof(T) - 1))));
     } else {
         (void)a;
         (void)b;
-        return v;
+        return static_cast<float>(sample);
     }
 }
 
 template <typename T, bool Swap, TScaleMode Mode> float DecodeOne(T sample, double a, double b)
 {
     if constexpr (Swap) sample = Swapped(sample);
-    return Scaled<Mode>(static_cast<float>(sample), a, b);
+    return Scaled<Mode>(sample, a, b);
 }
 
+// The decoders tell whether every value they stored is one the planes hold
+// (SamplesFitPlanes), judged as the values are made.
 template <typename T, bool Swap, TScaleMode Mode>
-void DecodeRun(const uint8_t* source, float* target, int64_t n, double a, double b)
+bool DecodeRun(const uint8_t* source, float* target, int64_t n, double a, double b)
 {
+    bool out = false;
     int64_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         T samples[kBlock];
         std::memcpy(samples, source + i * static_cast<int64_t>(sizeof(T)), sizeof samples);
         float values[kBlock];
-        for (int j = 0; j < kBlock; ++j)
+        for (int j = 0; j < kBlock; ++j) {
             values[j] = DecodeOne<T, Swap, Mode>(samples[j], a, b);
+            out |= IsOutOfPlaneRange(values[j]);
+        }
         std::memcpy(target + i, values, sizeof values);
     }
     for (; i < n; ++i) {
         T sample;
         std::memcpy(&sample, source + i * static_cast<int64_t>(sizeof(T)), sizeof sample);
         target[i] = DecodeOne<T, Swap, Mode>(sample, a, b);
+        out |= IsOutOfPlaneRange(target[i]);
     }
+    return !out;
+}
+
+// BZERO 32768, 2^31 or 2^63 with BSCALE 1 on signed integers of 16, 32 or
+// 64 bits: unsigned samples.
+template <typename T> bool IsUnsignedOffset(const TSampleScale& scale)
+{
+    if constexpr (std::is_signed_v<T> && std::is_integral_v<T>)
+        return scale.A == 1.0 && scale.B == std::ldexp(1.0, static_cast<int>(8 * sizeof(T)) - 1);
+    else
+        return false;
 }
 
 template <typename T, bool Swap>
-void DecodeScaled(const uint8_t* source, float* target, int64_t n, const TSampleScale& scale)
+bool DecodeScaled(const uint8_t* source, float* target, int64_t n, const TSampleScale& scale)
 {
+    if (IsUnsignedOffset<T>(scale))
+        return DecodeRun<T, Swap, TScaleMode::Unsigned>(source, target, n, scale.A, scale.B);
     if (scale.A != 1.0)
-        DecodeRun<T, Swap, TScaleMode::MultiplyAdd>(source, target, n, scale.A, scale.B);
-    else if (scale.B != 0.0)
-        DecodeRun<T, Swap, TScaleMode::Add>(source, target, n, scale.A, scale.B);
-    else
-        DecodeRun<T, Swap, TScaleMode::None>(source, target, n, scale.A, scale.B);
+        return DecodeRun<T, Swap, TScaleMode::MultiplyAdd>(source, target, n, scale.A, scale.B);
+    if (scale.B != 0.0) return DecodeRun<T, Swap, TScaleMode::Add>(source, target, n, scale.A, scale.B);
+    return DecodeRun<T, Swap, TScaleMode::None>(source, target, n, scale.A, scale.B);
 }
 
 template <typename T>
-void DecodeTyped(const uint8_t* source, float* target, int64_t n, bool bigEndian, const TSampleScale& scale)
+bool DecodeTyped(const uint8_t* source, float* target, int64_t n, bool bigEndian, const TSampleScale& scale)
 {
-    if (bigEndian && sizeof(T) > 1)
-        DecodeScaled<T, true>(source, target, n, scale);
-    else
-        DecodeScaled<T, false>(source, target, n, scale);
+    if (bigEndian && sizeof(T) > 1) return DecodeScaled<T, true>(source, target, n, scale);
+    return DecodeScaled<T, false>(source, target, n, scale);
 }
 
 // The general code: every type, sample by sample.
-void DecodeSamplesPlain(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
+bool DecodeSamplesPlain(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
                         const TSampleScale& scale)
 {
     switch (sampleType) {
     case kSampleUInt8:
-        DecodeTyped<uint8_t>(source, target, n, bigEndian, scale);
-        break;
+        return DecodeTyped<uint8_t>(source, target, n, bigEndian, scale);
     case kSampleInt16:
-        DecodeTyped<int16_t>(source, target, n, bigEndian, scale);
-        break;
+        return DecodeTyped<int16_t>(source, target, n, bigEndian, scale);
     case kSampleUInt16:
-        DecodeTyped<uint16_t>(source, target, n, bigEndian, scale);
-        break;
+        return DecodeTyped<uint16_t>(source, target, n, bigEndian, scale);
     case kSampleInt32:
-        DecodeTyped<int32_t>(source, target, n, bigEndian, scale);
-        break;
+        return DecodeTyped<int32_t>(source, target, n, bigEndian, scale);
     case kSampleUInt32:
-        DecodeTyped<uint32_t>(source, target, n, bigEndian, scale);
-        break;
+        return DecodeTyped<uint32_t>(source, target, n, bigEndian, scale);
     case kSampleFloat32:
-        DecodeTyped<float>(source, target, n, bigEndian, scale);
-        break;
+        return DecodeTyped<float>(source, target, n, bigEndian, scale);
     case kSampleInt64:
-        DecodeTyped<int64_t>(source, target, n, bigEndian, scale);
-        break;
+        return DecodeTyped<int64_t>(source, target, n, bigEndian, scale);
     case kSampleFloat64:
-        DecodeTyped<double>(source, target, n, bigEndian, scale);
-        break;
+        return DecodeTyped<double>(source, target, n, bigEndian, scale);
     default:
-        break;
+        return true;
     }
 }
 
@@ -204,26 +239,38 @@ template <bool Stream> int64_t DecodeVector8(const uint8_t* source, float* targe
     return i;
 }
 
-template <bool Swap, bool Stream>
-int64_t DecodeVector32(const uint8_t* source, float* target, int64_t n, bool isFloat)
+// 32-bit integers always fit the planes; single floats are judged as they
+// go (Fits false when one does not).
+template <bool Swap, bool Stream, bool IsFloat>
+int64_t DecodeVector32(const uint8_t* source, float* target, int64_t n, bool& fits)
 {
     const auto* in = reinterpret_cast<const __m128i*>(source);
+    __m128 out = _mm_setzero_ps();
     int64_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         for (int q = 0; q < 4; ++q) {
             __m128i v = _mm_loadu_si128(in + i / 4 + q);
             if constexpr (Swap) v = Swap32x4(v);
-            PutSampleFloats<Stream>(target + i + 4 * q, isFloat ? _mm_castsi128_ps(v) : _mm_cvtepi32_ps(v));
+            if constexpr (IsFloat) {
+                const __m128 value = _mm_castsi128_ps(v);
+                out = _mm_or_ps(out, OutOfPlaneRange4(value));
+                PutSampleFloats<Stream>(target + i + 4 * q, value);
+            } else {
+                PutSampleFloats<Stream>(target + i + 4 * q, _mm_cvtepi32_ps(v));
+            }
         }
     }
+    if (_mm_movemask_ps(out) != 0) fits = false;
     return i;
 }
 
 // The common layouts of image files, 16 samples at a time; the number of
-// samples done, the rest being left to the general code.
+// samples done, the rest being left to the general code. Fits is set false
+// when a value stored is one the planes cannot hold (8- and 16-bit samples
+// with an offset these paths take never are).
 template <bool Stream>
 int64_t DecodeVector(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
-                     const TSampleScale& scale)
+                     const TSampleScale& scale, bool& fits)
 {
     switch (sampleType) {
     case kSampleUInt8:
@@ -240,9 +287,11 @@ int64_t DecodeVector(const uint8_t* source, float* target, int64_t n, int32_t sa
     case kSampleInt32:
     case kSampleFloat32: {
         if (scale.A != 1.0 || scale.B != 0.0) return 0;
-        const bool isFloat = sampleType == kSampleFloat32;
-        return bigEndian ? DecodeVector32<true, Stream>(source, target, n, isFloat)
-                         : DecodeVector32<false, Stream>(source, target, n, isFloat);
+        if (sampleType == kSampleFloat32)
+            return bigEndian ? DecodeVector32<true, Stream, true>(source, target, n, fits)
+                             : DecodeVector32<false, Stream, true>(source, target, n, fits);
+        return bigEndian ? DecodeVector32<true, Stream, false>(source, target, n, fits)
+                         : DecodeVector32<false, Stream, false>(source, target, n, fits);
     }
     default:
         return 0;
@@ -253,13 +302,13 @@ int64_t DecodeVector(const uint8_t* source, float* target, int64_t n, int32_t sa
 // aligned float go the general way; the stores are fenced, so that they are
 // complete before anything that follows.
 int64_t DecodeStreamed(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
-                       const TSampleScale& scale)
+                       const TSampleScale& scale, bool& fits)
 {
     const auto misalignment = static_cast<int64_t>(reinterpret_cast<uintptr_t>(target) & 15);
     const int64_t head = std::min<int64_t>(n, misalignment == 0 ? 0 : (16 - misalignment) / 4);
-    DecodeSamplesPlain(source, target, head, sampleType, bigEndian, scale);
+    if (!DecodeSamplesPlain(source, target, head, sampleType, bigEndian, scale)) fits = false;
     const int64_t done = head + DecodeVector<true>(source + head * SampleTypeBytes(sampleType), target + head,
-                                                   n - head, sampleType, bigEndian, scale);
+                                                   n - head, sampleType, bigEndian, scale, fits);
     _mm_sfence();
     return done;
 }
@@ -267,12 +316,12 @@ int64_t DecodeStreamed(const uint8_t* source, float* target, int64_t n, int32_t 
 #else
 
 template <bool Stream>
-int64_t DecodeVector(const uint8_t*, float*, int64_t, int32_t, bool, const TSampleScale&)
+int64_t DecodeVector(const uint8_t*, float*, int64_t, int32_t, bool, const TSampleScale&, bool&)
 {
     return 0;
 }
 
-int64_t DecodeStreamed(const uint8_t*, float*, int64_t, int32_t, bool, const TSampleScale&)
+int64_t DecodeStreamed(const uint8_t*, float*, int64_t, int32_t, bool, const TSampleScale&, bool&)
 {
     return 0;
 }
@@ -431,6 +480,31 @@ bool IsUsableValue(double v)
     return std::bit_cast<uint32_t>(std::fabs(static_cast<float>(v))) < kUnusableBits;
 }
 
+#if defined(__SSE2__)
+
+// The whole blocks of 16 values up to the first that holds a value out of
+// range; the number of values found in range.
+int64_t FitVector(const float* values, int64_t n)
+{
+    int64_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        __m128 out = _mm_setzero_ps();
+        for (int q = 0; q < 4; ++q)
+            out = _mm_or_ps(out, OutOfPlaneRange4(_mm_loadu_ps(values + i + 4 * q)));
+        if (_mm_movemask_ps(out) != 0) break;
+    }
+    return i;
+}
+
+#else
+
+int64_t FitVector(const float*, int64_t)
+{
+    return 0;
+}
+
+#endif
+
 } // namespace
 
 int32_t SampleTypeBytes(int32_t sampleType)
@@ -484,14 +558,23 @@ bool ScaleKeepsSamplesUsable(int32_t sampleType, const TSampleScale& scale)
            IsUsableValue(static_cast<double>(high) * scale.A + scale.B);
 }
 
-void DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
+bool SamplesFitPlanes(const float* values, int64_t n)
+{
+    for (int64_t i = FitVector(values, n); i < n; ++i)
+        if (IsOutOfPlaneRange(values[i])) return false;
+    return true;
+}
+
+bool DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
                    const TSampleScale& scale, TSampleStores stores)
 {
+    bool fits = true;
     const int64_t done = stores == TSampleStores::Streamed
-                             ? DecodeStreamed(source, target, n, sampleType, bigEndian, scale)
-                             : DecodeVector<false>(source, target, n, sampleType, bigEndian, scale);
-    DecodeSamplesPlain(source + done * SampleTypeBytes(sampleType), target + done, n - done, sampleType,
-                       bigEndian, scale);
+                             ? DecodeStreamed(source, target, n, sampleType, bigEndian, scale, fits)
+                             : DecodeVector<false>(source, target, n, sampleType, bigEndian, scale, fits);
+    return DecodeSamplesPlain(source + done * SampleTypeBytes(sampleType), target + done, n - done,
+                              sampleType, bigEndian, scale) &&
+           fits;
 }
 
 int32_t SaveCodeBytes(int32_t code)

@@ -23,9 +23,13 @@ inline constexpr int32_t kSampleFloat64 = 7;
 int32_t SampleTypeBytes(int32_t sampleType);
 
 // The linear map a reader applies to every converted sample (BSCALE and
-// BZERO of a FITS file): sample x A + B, computed exactly as
-// TBWImage::MultiplyAdd computes it, so that applying it during the read or
-// afterwards gives the same pixels.
+// BZERO of a FITS file): sample x A + B, worked out in double from the
+// sample as it stands and rounded once to float, as CFITSIO gives a scaled
+// sample as a float. For samples a float holds exactly (8 and 16 bits,
+// single floats) that is what TBWImage::MultiplyAdd gives afterwards. A
+// signed integer with A 1 and B half its unsigned range (BZERO 32768, 2^31
+// or 2^63) is the unsigned value the FITS rules store that way, taken
+// exactly: the sample with its top bit turned.
 struct TSampleScale
 {
     double A = 1.0;
@@ -33,14 +37,18 @@ struct TSampleScale
 };
 
 // The scale keeps every sample of the type a value the image planes hold:
-// below 2^63 in magnitude once DecodeSamples has made it a float. The planes'
-// range pass repairs anything beyond (and infinities and NaN) to 0, so a file
-// whose scale reaches there would open as zeros. For 8-, 16- and 32-bit
-// integers the type's whole range is checked. 64-bit integers and floating-
-// point samples may lie beyond that range in the file itself, as they always
-// could, and are repaired as before; their scale is checked on the range of
-// 32-bit integers, which every unscaled file passes.
+// below 2^63 in magnitude once DecodeSamples has made it a float, judged on
+// the two ends of the type's range without a sample, which only integers of
+// up to 32 bits allow (wider types are judged on the ends of the 32-bit
+// range, a bound none of their samples keeps to).
 bool ScaleKeepsSamplesUsable(int32_t sampleType, const TSampleScale& scale);
+
+// True when the image planes hold every value of the run as it stands: below
+// 2^63 in magnitude, or NaN, the undefined pixel of floating-point data. The
+// planes' range pass would turn anything else (2^63 and beyond, infinities)
+// into 0, so a reader refuses samples that come out so rather than open them
+// as zeros.
+bool SamplesFitPlanes(const float* values, int64_t n);
 
 // How DecodeSamples stores its floats: through the caches, or streamed to
 // memory past them, which saves reading the target first where it is far
@@ -60,8 +68,10 @@ inline TSampleStores StoresForTarget(int64_t floats)
 
 // N samples of the type at Source (big-endian when BigEndian, else in the
 // machine's order; no alignment needed) become N floats at Target. Streamed
-// stores are complete for other threads when the call returns.
-void DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
+// stores are complete for other threads when the call returns. The result is
+// SamplesFitPlanes of the floats stored, judged as they are made, so that a
+// reader needs no pass of its own over them.
+bool DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
                    const TSampleScale& scale, TSampleStores stores = TSampleStores::Cached);
 
 // The save codes of FITS files: 8 (unsigned 8-bit), 16 (signed 16-bit), 17

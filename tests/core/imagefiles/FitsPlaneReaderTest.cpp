@@ -117,9 +117,10 @@ TEST(FitsPlaneReader, PicturesStoredTopRowFirstAreTurned)
 }
 
 // N samples of a ramp with fractions and both signs, and where the type can
-// hold them the values the range pass repairs or must not confuse: NaN, the
-// infinities, values past 2^63, both zeros, a denormal; one of them last, so
-// that the guard after the plane starts with it.
+// hold them the values the range pass repairs or must not confuse: NaN,
+// values just below 2^63, both zeros, a denormal; one of them last, so that
+// the guard after the plane starts with it. (Values past 2^63 stop the read:
+// ValuesThePlanesCannotHoldStopTheRead.)
 std::vector<double> AwkwardValues(int n, bool floating)
 {
     std::vector<double> values(static_cast<size_t>(n));
@@ -128,13 +129,13 @@ std::vector<double> AwkwardValues(int n, bool floating)
             static_cast<double>(static_cast<int64_t>(i) * 7919 % 20001) - 10000 + (floating ? 0.25 : 0.0);
     if (!floating) return values;
     const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(),
-                               1e30,
+                               std::numeric_limits<double>::quiet_NaN(),
+                               9.2e18,
+                               -9.2e18,
                                -0.0,
                                0.0,
                                1e-42,
-                               -3e19};
+                               -9e18};
     for (size_t k = 0; k < std::size(specials); ++k)
         values[static_cast<size_t>((static_cast<int64_t>(n) * 3 * static_cast<int64_t>(k + 1) / 31) % n)] =
             specials[k];
@@ -211,14 +212,73 @@ TEST(FitsPlaneReader, TheRangeTakenWhileReadingIsThatOfTheSeparatePass)
             }
         }
         platform::SetPermitSSE(permitSSE);
-        // A read that fails leaves the range as it was.
+        // A read that fails (one sample short) leaves the range as it was.
         TBWImage plane;
         plane.SetSize(c.Width, c.Height);
         TBWImage::TMinMax range{-1.0f, -2.0f};
-        EXPECT_THROW(FitsReadPlaneAt(fd, 4, plane, c.SampleType, true, c.Scale, &range), EOrvetica);
+        EXPECT_THROW(FitsReadPlaneAt(fd, 3 + SampleTypeBytes(c.SampleType), plane, c.SampleType, true,
+                                     c.Scale, &range),
+                     EOrvetica);
         EXPECT_EQ(range.Min, -1.0f);
         EXPECT_EQ(range.Max, -2.0f);
         close(fd);
+    }
+}
+
+// A sample that comes out, scaled or as it stands, where the planes would
+// turn it into 0 (2^63 and beyond, the infinities) ends the read with false,
+// wherever it lies in a plane read by one thread or by many; the range is
+// left as it was. NaN does not.
+TEST(FitsPlaneReader, ValuesThePlanesCannotHoldStopTheRead)
+{
+    struct TCase
+    {
+        int32_t SampleType;
+        double Value;
+        TSampleScale Scale;
+        bool Read;
+    };
+    const TCase cases[] = {
+        {kSampleFloat32, std::numeric_limits<double>::infinity(), {}, false},
+        {kSampleFloat32, 1e30, {}, false},
+        {kSampleFloat64, -3e19, {}, false},
+        {kSampleInt16, 3, {1.0, 9.3e18}, false},
+        {kSampleInt32, -40, {2.5e20, 0.5}, false},
+        {kSampleFloat32, 1e12, {1e8, 0.0}, false},
+        {kSampleFloat32, std::numeric_limits<double>::quiet_NaN(), {}, true},
+        {kSampleFloat32, 1e12, {1e6, 0.0}, true},
+        {kSampleInt16, 3, {1e18, 0.0}, true},
+    };
+    TTempFolder folder;
+    for (const TCase& c : cases) {
+        // One run; two runs; runs enough for the parallel-for (one place).
+        for (const auto& [width, height] : {std::pair{5, 3}, std::pair{1001, 70}, std::pair{2049, 2049}}) {
+            const int32_t n = width * height;
+            const bool large = n > 1000000;
+            if (large && c.SampleType != kSampleFloat32) continue;
+            const std::string one = SampleBytes(c.SampleType, {1.0});
+            const std::string odd = SampleBytes(c.SampleType, {c.Value});
+            for (const int32_t place : {0, n / 2, n - 1}) {
+                if (large && place != n / 2) continue;
+                std::string bytes;
+                bytes.reserve(one.size() * static_cast<size_t>(n));
+                for (int32_t i = 0; i < n; ++i)
+                    bytes += i == place ? odd : one;
+                const std::string path = folder.Write("held.raw", bytes);
+                const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                TBWImage plane;
+                plane.SetSize(width, height);
+                TBWImage::TMinMax range{-1.0f, -2.0f};
+                EXPECT_EQ(FitsReadPlaneAt(fd, 0, plane, c.SampleType, true, c.Scale, &range), c.Read)
+                    << c.SampleType << " " << c.Value << " " << n << " " << place;
+                if (!c.Read) {
+                    EXPECT_EQ(range.Min, -1.0f);
+                    EXPECT_EQ(range.Max, -2.0f);
+                }
+                close(fd);
+            }
+        }
     }
 }
 

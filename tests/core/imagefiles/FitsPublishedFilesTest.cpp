@@ -119,7 +119,7 @@ TEST_F(FitsPublishedFiles, DoublePrecisionFrame)
     fits_create_diskfile(&f, path.c_str(), &status);
     long axes[2] = {4, 3};
     fits_create_img(f, DOUBLE_IMG, 2, axes, &status);
-    std::vector<double> values = {0.1, -2.5, 1e-30, 3.0e38, -7.0, 1.0 / 3.0, 0.0, 1e5, -1e-5, 2.0, 4.0, 8.0};
+    std::vector<double> values = {0.1, -2.5, 1e-30, 9.0e18, -7.0, 1.0 / 3.0, 0.0, 1e5, -1e-5, 2.0, 4.0, 8.0};
     long first[2] = {1, 1};
     fits_write_pix(f, TDOUBLE, first, static_cast<LONGLONG>(values.size()), values.data(), &status);
     fits_close_file(f, &status);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 namespace ov {
 namespace {
@@ -44,9 +45,15 @@ TEST_F(FitsReader, EverySampleTypeOfTheStandard)
          BigEndian<int32_t>({-100000, -1, 0, 1, 65536, 16777217}),
          {-100000, -1, 0, 1, 65536, 16777216},
          false},
-        {-32, BigEndian<float>({-1.5, 0.25, 0, 3e38, -1e-3, 7}), {-1.5f, 0.25f, 0, 3e38f, -1e-3f, 7}, true},
-        {64, BigEndian<int64_t>({-5, 0, 1, 1e12, -1e12, 42}), {-5, 0, 1, 1e12f, -1e12f, 42}, false},
-        {-64, BigEndian<double>({0.1, -2.5, 0, 1e30, 1e-30, 1}), {0.1f, -2.5f, 0, 1e30f, 1e-30f, 1}, true},
+        {-32,
+         BigEndian<float>({-1.5, 0.25, 0, 9.2e18, -1e-3, 7}),
+         {-1.5f, 0.25f, 0, 9.2e18f, -1e-3f, 7},
+         true},
+        {64, BigEndian<int64_t>({-5, 0, 1, 1e12, -9.2e18, 42}), {-5, 0, 1, 1e12f, -9.2e18f, 42}, false},
+        {-64,
+         BigEndian<double>({0.1, -2.5, 0, 9.2e18, 1e-30, 1}),
+         {0.1f, -2.5f, 0, 9.2e18f, 1e-30f, 1},
+         true},
     };
     for (const Case& c : cases) {
         const std::string path = Write("t.fits", ImageCards(c.bitpix, {3, 2}), c.data);
@@ -208,6 +215,25 @@ TEST_F(FitsReader, FileNamesAndFilesThatAreNotThisReaders)
     }
 }
 
+// The values as big-endian samples of the BITPIX.
+std::string SamplesOf(int bitpix, const std::vector<double>& values)
+{
+    switch (bitpix) {
+    case 8:
+        return BigEndian<uint8_t>(values);
+    case 16:
+        return BigEndian<int16_t>(values);
+    case 32:
+        return BigEndian<int32_t>(values);
+    case 64:
+        return BigEndian<int64_t>(values);
+    case -32:
+        return BigEndian<float>(values);
+    default:
+        return BigEndian<double>(values);
+    }
+}
+
 // The cards with one more.
 std::vector<std::string> CardsWith(std::vector<std::string> cards, const std::string& card)
 {
@@ -218,14 +244,17 @@ std::vector<std::string> CardsWith(std::vector<std::string> cards, const std::st
 TEST_F(FitsReader, FormatsNotReadAndHostileSizes)
 {
     const std::string data = BigEndian<uint8_t>({1, 2, 3, 4});
+    const double infinity = std::numeric_limits<double>::infinity();
     struct Case
     {
         std::string what;
         std::vector<std::string> cards;
         std::string data;
         int32_t status;
+        // A tile-compressed copy of the file is refused the same way.
+        bool compressedToo = false;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         // One axis: no height, so not this reader's; with a stray NAXIS2 card
         // it is a format not read.
         {"one axis", ImageCards(8, {4}), data, 0},
@@ -246,23 +275,170 @@ TEST_F(FitsReader, FormatsNotReadAndHostileSizes)
         {"30000 x 30000 without data", ImageCards(-64, {30000, 30000}), data, 256},
         {"a colour cube without its blue plane", ImageCards(8, {100, 100, 3}), std::string(20000, '\x01'),
          256},
-        // Scales that would take every sample to 2^63 or beyond, refused
-        // before the planes are sized.
-        {"BZERO 9.3e18", CardsWith(ImageCards(16, {2, 1}), "BZERO   =               9.3E18"), data, 1280},
+        // Samples that come out, scaled or as they stand, where the planes
+        // would turn them into 0 (2^63 and beyond in magnitude, infinities):
+        // judged on the samples read, never opened as zeros.
+        {"BZERO 9.3e18", CardsWith(ImageCards(16, {2, 1}), "BZERO   =               9.3E18"), data, 1280,
+         true},
         {"BZERO 2^63 on 64 bits", CardsWith(ImageCards(64, {2, 1}), "BZERO   =  9223372036854775808"),
          std::string(16, '\x01'), 1280},
+        {"64-bit 1e12 with BSCALE 1e8", CardsWith(ImageCards(64, {2, 1}), "BSCALE  =                  1E8"),
+         BigEndian<int64_t>({1, 1e12}), 1280},
+        {"floats 1e12 with BSCALE 1e8", CardsWith(ImageCards(-32, {2, 1}), "BSCALE  =                  1E8"),
+         BigEndian<float>({1, 1e12}), 1280, true},
+        {"a float of 1e30", ImageCards(-32, {2, 1}), BigEndian<float>({1e30, 1}), 1280, true},
+        {"an infinite double", ImageCards(-64, {2, 1}), BigEndian<double>({1, -infinity}), 1280, true},
+        {"a 64-bit sample that rounds to 2^63", ImageCards(64, {2, 1}),
+         BigEndian<int64_t>({9223372036854774784.0, 1}), 1280},
     };
+    // Scale cards that hold no number to apply, and BSCALE 0 (every pixel
+    // BZERO): refused, a plain file as its compressed copy.
+    for (const char* card :
+         {"BSCALE  =                  NAN", "BSCALE  =                  INF", "BZERO   =               -INF",
+          "BZERO   =                1E400", "BSCALE  = 'abc'", "BZERO   = '5'",
+          "BSCALE  =                    T", "BSCALE  =", "BSCALE  = / no value",
+          "BSCALE  =                    0", "BSCALE  =                 0.0"})
+        cases.push_back({card, CardsWith(ImageCards(16, {2, 1}), card), data, 1280, true});
+    // A scale that takes the samples far beyond 2^63, for every sample type.
+    for (const int bitpix : {8, 16, 32, 64, -32, -64}) {
+        const std::vector<std::string> scaled =
+            CardsWith(CardsWith(ImageCards(bitpix, {2, 1}), "BZERO   =                  0.5"),
+                      "BSCALE  =               2.5E20");
+        cases.push_back({"BZERO 0.5, BSCALE 2.5e20 on BITPIX " + std::to_string(bitpix), scaled,
+                         SamplesOf(bitpix, {1, 2}), 1280, bitpix != 64});
+    }
     for (const Case& c : cases) {
-        TAllocationWatch watch;
-        TLoad load;
-        load.image.Resize(5, 7, false);
-        Load(load, Write("h.fits", c.cards, c.data));
-        EXPECT_EQ(load.Status(), c.status) << c.what;
-        // Nothing was sized for the refused file: the image keeps its size.
-        EXPECT_TRUE(load.image.HasSize(5, 7)) << c.what;
-        EXPECT_LT(TAllocationWatch::Largest, 10000) << c.what;
+        std::vector<std::string> paths = {Write("h.fits", c.cards, c.data)};
+#ifdef ORVETICA_TEST_CFITSIO
+        if (c.compressedToo) {
+            paths.push_back(folder_ / "h.fz");
+            ASSERT_EQ(WriteCompressedCopy(paths.back(), c.cards, c.data), 0) << c.what;
+        }
+#endif
+        for (const std::string& path : paths) {
+            TAllocationWatch watch;
+            TLoad load;
+            load.image.Resize(5, 7, false);
+            Load(load, path);
+            EXPECT_EQ(load.Status(), c.status) << c.what << " " << path;
+            // The image keeps its size, and nothing large was reserved for
+            // the refused file.
+            EXPECT_TRUE(load.image.HasSize(5, 7)) << c.what << " " << path;
+            EXPECT_LT(TAllocationWatch::Largest, 10000) << c.what << " " << path;
+        }
     }
 }
+
+#ifdef ORVETICA_TEST_CFITSIO
+// The file's samples as CFITSIO gives them as unsigned 64-bit integers.
+std::vector<uint64_t> CfitsioUnsigned64(const std::string& path, size_t count)
+{
+    std::vector<unsigned long long> values(count);
+    int status = 0;
+    fitsfile* f = nullptr;
+    fits_open_diskfile(&f, path.c_str(), READONLY, &status);
+    long first[2] = {1, 1};
+    int anyNull = 0;
+    fits_read_pix(f, TULONGLONG, first, static_cast<LONGLONG>(count), nullptr, values.data(), &anyNull,
+                  &status);
+    int closeStatus = 0;
+    if (f != nullptr) fits_close_file(f, &closeStatus);
+    EXPECT_EQ(status, 0) << path;
+    return {values.begin(), values.end()};
+}
+
+// Scaled samples that the planes hold open with the values CFITSIO gives for
+// them as floats, bit for bit, whatever the scale would do to samples the
+// file does not hold, and so does a tile-compressed copy: unsigned integers
+// of 16, 32 and 64 bits exactly, scales far beyond what the sample type's
+// whole range would stand, samples beyond single precision brought within it
+// by the scale, and the undefined pixels of floating-point data.
+TEST_F(FitsReader, ScaledSamplesOpenAsCfitsioReadsThem)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        int bitpix;
+        std::vector<std::string> cards;
+        std::string data;
+        // Checked besides against the integers CFITSIO reads.
+        bool unsigned64 = false;
+    };
+    const Case cases[] = {
+        {"unsigned 64-bit",
+         64,
+         {"BZERO   =  9223372036854775808", "BSCALE  =                    1"},
+         StoredUnsigned64({0, 1, 40, 1000000, (uint64_t{1} << 53) + 1, 9000000000000000000u}),
+         true},
+        {"unsigned 32-bit",
+         32,
+         {"BZERO   =           2147483648"},
+         BigEndian<int32_t>({-2147483648.0, -2147483647.0, -2147483548.0, 2147483647.0})},
+        {"unsigned 16-bit",
+         16,
+         {"BZERO   =                32768"},
+         BigEndian<int16_t>({-32768, -32767, 7232, 32767})},
+        {"floats with BSCALE 1e10",
+         -32,
+         {"BSCALE  =                 1E10"},
+         BigEndian<float>({1, -2.5, 0, 7e8})},
+        {"32-bit with BSCALE 1e10",
+         32,
+         {"BSCALE  =                 1E10"},
+         BigEndian<int32_t>({1, -2, 0, 40})},
+        {"16-bit with BSCALE 1e15",
+         16,
+         {"BSCALE  =                 1E15", "BZERO   =                   -3"},
+         BigEndian<int16_t>({1, -2, 0, 40})},
+        {"doubles with BSCALE 1e-290",
+         -64,
+         {"BSCALE  =               1E-290"},
+         BigEndian<double>({1e300, -1e299, 0, 5e290})},
+        {"64-bit with BSCALE 1e-8",
+         64,
+         {"BSCALE  =                 1E-8", "BZERO   =                  0.5"},
+         BigEndian<int64_t>({1e12, -5, 0, 4e18})},
+        {"undefined float samples", -32, {}, BigEndian<float>({-5, nan, 7, 0})},
+    };
+    for (const Case& c : cases) {
+        const long width = static_cast<long>(c.data.size() / static_cast<size_t>(std::abs(c.bitpix) / 8)) / 2;
+        std::vector<std::string> cards = ImageCards(c.bitpix, {width, 2});
+        cards.insert(cards.end(), c.cards.begin(), c.cards.end());
+        const std::string path = Write("scaled.fits", cards, c.data);
+        TLoad plain;
+        Load(plain, path);
+        ASSERT_EQ(plain.Status(), 130) << c.what;
+        const TCfitsioImage peer = CfitsioRead(path, 1);
+        ASSERT_EQ(peer.status, 0) << c.what;
+        EXPECT_TRUE(SameBits(PlaneValues(*plain.image.Main), peer.Plane(1))) << c.what;
+        if (c.unsigned64) {
+            Floats exact;
+            for (const uint64_t v : CfitsioUnsigned64(path, static_cast<size_t>(2 * width)))
+                exact.push_back(static_cast<float>(v));
+            EXPECT_TRUE(SameBits(PlaneValues(*plain.image.Main), exact)) << c.what;
+        }
+        // The library compresses no 64-bit integers.
+        if (c.bitpix == 64) continue;
+        const std::string compressed = folder_ / "scaled.fz";
+        ASSERT_EQ(WriteCompressedCopy(compressed, cards, c.data), 0) << c.what;
+        TLoad copy;
+        Load(copy, compressed);
+        ASSERT_EQ(copy.Status(), 130) << c.what;
+        EXPECT_TRUE(SameBits(PlaneValues(*copy.image.Main), PlaneValues(*plain.image.Main))) << c.what;
+    }
+    // The published files with their scales, plain and compressed.
+    for (const auto& [name, hdu] : {std::pair{"scale.fits", 1}, std::pair{"fixed-1890.fits", 1},
+                                    std::pair{"a8280271.fits", 1}, std::pair{"double_ext.fits", 2}}) {
+        TLoad load;
+        Load(load, TestDataPath(name));
+        ASSERT_EQ(load.Status(), 130) << name;
+        const TCfitsioImage peer = CfitsioRead(TestDataPath(name), hdu);
+        ASSERT_EQ(peer.status, 0) << name;
+        EXPECT_TRUE(SameBits(PlaneValues(*load.image.Main), peer.Plane(1))) << name;
+    }
+}
+#endif
 
 TEST_F(FitsReader, ACutDataUnitDoesNotLoad)
 {

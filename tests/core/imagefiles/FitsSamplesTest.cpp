@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -70,6 +71,10 @@ TEST(FitsSamples, EveryTypeInBothByteOrders)
     EXPECT_EQ(SampleTypeBytes(8), 0);
 }
 
+// For samples a float holds exactly, applying the scale as the samples are
+// decoded gives what MultiplyAdd gives afterwards. (Wider samples take the
+// scale before they are rounded to float, as CFITSIO does: FitsReaderTest
+// compares them with the library.)
 TEST(FitsSamples, ScalingDuringTheReadEqualsMultiplyAddAfterIt)
 {
     std::mt19937 random(7);
@@ -82,7 +87,7 @@ TEST(FitsSamples, ScalingDuringTheReadEqualsMultiplyAddAfterIt)
          {TSampleScale{1.0, 32768.0}, TSampleScale{0.045777764213996, 1500.0}, TSampleScale{3.0, 0.0},
           TSampleScale{1.0, 0.0}, TSampleScale{-0.1, 1e-3}, TSampleScale{1.0, 0.5},
           TSampleScale{1.0, -70000.0}, TSampleScale{1.0, 3e9}, TSampleScale{1.0, 16777217.0}}) {
-        for (const int32_t type : {kSampleInt16, kSampleUInt16, kSampleUInt8, kSampleInt32, kSampleFloat32}) {
+        for (const int32_t type : {kSampleInt16, kSampleUInt16, kSampleUInt8, kSampleFloat32}) {
             const std::string typed = bytes.substr(0, bytes.size() / 4 * 4);
             const Floats raw = Decode(typed, type, true);
             TBWImage plane;
@@ -95,17 +100,87 @@ TEST(FitsSamples, ScalingDuringTheReadEqualsMultiplyAddAfterIt)
     }
 }
 
+// Signed samples with BSCALE 1 and BZERO half their unsigned range are the
+// unsigned values, exactly, as the FITS rules store them: the stored value
+// with its top bit turned. Adding 2^31 or 2^63 to the sample rounded to float
+// would lose every small value.
+TEST(FitsSamples, SignedSamplesOffsetByHalfTheirRangeAreTheUnsignedValues)
+{
+    const uint64_t big = (uint64_t{1} << 53) + 1;
+    const std::vector<uint64_t> values = {0, 1, 40, 4095, 1000000, big, uint64_t{1} << 63, ~uint64_t{0}};
+    Floats expected;
+    for (const uint64_t v : values)
+        expected.push_back(static_cast<float>(v));
+    // Long enough for whole blocks and a rest.
+    std::string many;
+    Floats manyExpected;
+    for (int r = 0; r < 5; ++r) {
+        many += StoredUnsigned64(values);
+        manyExpected.insert(manyExpected.end(), expected.begin(), expected.end());
+    }
+    const TSampleScale unsigned64{1.0, 9223372036854775808.0};
+    EXPECT_TRUE(SameBits(Decode(StoredUnsigned64(values), kSampleInt64, true, unsigned64), expected));
+    EXPECT_TRUE(SameBits(Decode(many, kSampleInt64, true, unsigned64), manyExpected));
+    EXPECT_TRUE(SameBits(Decode(Reversed(many, 8), kSampleInt64, false, unsigned64), manyExpected));
+
+    // 32 bits: 100 is stored as 100 - 2^31, which a float rounds to a
+    // multiple of 128.
+    const std::string stored32 =
+        BigEndian<int32_t>({-2147483648.0, -2147483548.0, -2147483647.0, 2147483647.0});
+    EXPECT_TRUE(SameBits(Decode(stored32, kSampleInt32, true, {1.0, 2147483648.0}),
+                         Floats({0, 100, 1, 4294967296.0f})));
+    // 16 bits, the one way and the other.
+    const std::string stored16 = BigEndian<int16_t>({-32768, -32767, 7232, 32767});
+    EXPECT_EQ(Decode(stored16, kSampleInt16, true, {1.0, 32768.0}), Floats({0, 1, 40000, 65535}));
+}
+
+// The values the planes hold as they stand: below 2^63 in magnitude, and NaN;
+// 2^63 and beyond and the infinities are not, wherever they lie in a run.
+TEST(FitsSamples, SamplesFitThePlanesBelow2To63AndAsNaN)
+{
+    const float below = std::bit_cast<float>(0x5EFFFFFFu);
+    const float at = std::bit_cast<float>(0x5F000000u);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float signallingNan = std::bit_cast<float>(0x7F800001u);
+    struct Case
+    {
+        float value;
+        bool fits;
+    };
+    const Case cases[] = {{0.0f, true},          {-0.0f, true},  {1e-42f, true}, {-5.5f, true},
+                          {below, true},         {-below, true}, {nan, true},    {-nan, true},
+                          {signallingNan, true}, {at, false},    {-at, false},   {1e30f, false},
+                          {-3e38f, false},       {inf, false},   {-inf, false}};
+    for (const Case& c : cases) {
+        // Alone, and among ordinary values at every place of runs around
+        // the block size.
+        EXPECT_EQ(SamplesFitPlanes(&c.value, 1), c.fits) << c.value;
+        for (const int64_t n : {15, 16, 17, 40}) {
+            for (int64_t place = 0; place < n; ++place) {
+                Floats run(static_cast<size_t>(n), 3.0f);
+                run[static_cast<size_t>(place)] = c.value;
+                EXPECT_EQ(SamplesFitPlanes(run.data(), n), c.fits) << c.value << " " << n << " " << place;
+            }
+        }
+    }
+    EXPECT_TRUE(SamplesFitPlanes(nullptr, 0));
+}
+
 // The vector paths (16 samples at a time, both byte orders, 8-bit samples
 // with a whole offset) and the streamed stores, which start at any float of
-// the target, give what the samples one by one give.
+// the target, give what the samples one by one give, and judge the values
+// as SamplesFitPlanes does (random bytes hold infinities, NaN and values
+// past 2^63 as floats and doubles).
 TEST(FitsSamples, RunsOfAnyLengthAndPlaceDecodeAlike)
 {
     std::mt19937 random(3);
     std::string bytes(8 * 80, '\0');
     for (char& b : bytes)
         b = static_cast<char>(random());
-    for (const TSampleScale scale :
-         {TSampleScale{}, TSampleScale{1.0, 32768.0}, TSampleScale{1.0, -3.0}, TSampleScale{2.0, 1.0}}) {
+    for (const TSampleScale scale : {TSampleScale{}, TSampleScale{1.0, 32768.0}, TSampleScale{1.0, -3.0},
+                                     TSampleScale{2.0, 1.0}, TSampleScale{1.0, 2147483648.0},
+                                     TSampleScale{1.0, 9223372036854775808.0}, TSampleScale{1e15, 0.0}}) {
         for (int32_t type = kSampleUInt8; type <= kSampleFloat64; ++type) {
             const int32_t sampleBytes = SampleTypeBytes(type);
             for (const bool bigEndian : {true, false}) {
@@ -117,10 +192,14 @@ TEST(FitsSamples, RunsOfAnyLengthAndPlaceDecodeAlike)
                     for (const TSampleStores stores : {TSampleStores::Cached, TSampleStores::Streamed}) {
                         for (const size_t offset : {0, 1, 3}) {
                             Floats out(static_cast<size_t>(n) + offset, -99.0f);
-                            DecodeSamples(reinterpret_cast<const uint8_t*>(bytes.data()), out.data() + offset,
-                                          n, type, bigEndian, scale, stores);
+                            const bool fits =
+                                DecodeSamples(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                              out.data() + offset, n, type, bigEndian, scale, stores);
                             EXPECT_TRUE(SameBits(
                                 Floats(out.begin() + static_cast<ptrdiff_t>(offset), out.end()), single))
+                                << type << " " << bigEndian << " " << n << " " << offset << " " << scale.B;
+                            // The judgement made on the way is that of the values stored.
+                            EXPECT_EQ(fits, SamplesFitPlanes(single.data(), n))
                                 << type << " " << bigEndian << " " << n << " " << offset << " " << scale.B;
                         }
                     }

@@ -45,6 +45,19 @@ template <typename T> std::string BigEndian(const std::vector<double>& values)
     return bytes;
 }
 
+// Unsigned 64-bit values as a FITS file stores them (BZERO 2^63): each with
+// its top bit turned (the value - 2^63 as a signed integer), big-endian.
+inline std::string StoredUnsigned64(const std::vector<uint64_t>& values)
+{
+    std::string bytes;
+    for (const uint64_t v : values) {
+        const uint64_t stored = v ^ (uint64_t{1} << 63);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((stored >> shift) & 0xFF);
+    }
+    return bytes;
+}
+
 // A primary header of the cards (END added) and the data unit, padded.
 inline std::string FitsBytes(std::vector<std::string> cards, const std::string& data)
 {
@@ -184,6 +197,67 @@ inline TCfitsioImage CfitsioRead(const std::string& path, int hdu)
     int closeStatus = 0;
     if (f) fits_close_file(f, &closeStatus);
     return r;
+}
+
+// A tile-compressed copy (GZIP, lossless) of the plain image that Cards and
+// Data describe, written to Path: BITPIX and the axes as the cards give them,
+// the samples as Data stores them (big-endian), and every other card as it
+// stands, even one the library would refuse or apply itself as it writes
+// (BZERO, BSCALE): those are written under a keyword of their own and renamed
+// in the file afterwards. The library's status (it compresses no 64-bit
+// integers so).
+inline int WriteCompressedCopy(const std::string& path, const std::vector<std::string>& cards,
+                               const std::string& data)
+{
+    int bitpix = 0;
+    std::vector<long> axes;
+    std::vector<std::string> others;
+    for (const std::string& card : cards) {
+        const std::string key = card.substr(0, card.find_first_of(" =", 0));
+        if (key == "BITPIX")
+            bitpix = std::stoi(card.substr(10));
+        else if (key.starts_with("NAXIS") && key.size() > 5)
+            axes.push_back(std::stol(card.substr(10)));
+        else if (key != "SIMPLE" && key != "NAXIS")
+            others.push_back(card);
+    }
+    const size_t sampleBytes = static_cast<size_t>(std::abs(bitpix) / 8);
+    std::string native = data;
+    for (size_t i = 0; i + sampleBytes <= native.size(); i += sampleBytes)
+        std::reverse(native.begin() + static_cast<ptrdiff_t>(i),
+                     native.begin() + static_cast<ptrdiff_t>(i + sampleBytes));
+    const int type = bitpix == 8     ? TBYTE
+                     : bitpix == 16  ? TSHORT
+                     : bitpix == 32  ? TINT
+                     : bitpix == 64  ? TLONGLONG
+                     : bitpix == -32 ? TFLOAT
+                                     : TDOUBLE;
+    std::remove(path.c_str());
+    int status = 0;
+    fitsfile* f = nullptr;
+    fits_create_diskfile(&f, path.c_str(), &status);
+    fits_set_compression_type(f, GZIP_1, &status);
+    if (bitpix < 0) fits_set_quantize_level(f, 0.0f, &status);
+    fits_create_img(f, bitpix, static_cast<int>(axes.size()), axes.data(), &status);
+    for (const std::string& card : others)
+        fits_write_record(f, ("_" + card.substr(1)).c_str(), &status);
+    long first[3] = {1, 1, 1};
+    fits_write_pix(f, type, first, static_cast<LONGLONG>(native.size() / std::max<size_t>(sampleBytes, 1)),
+                   native.data(), &status);
+    int closeStatus = 0;
+    if (f != nullptr) fits_close_file(f, &closeStatus);
+    if (status != 0 || closeStatus != 0) return status != 0 ? status : closeStatus;
+    std::string bytes = ReadBytes(path);
+    for (const std::string& card : others) {
+        const std::string renamed = ("_" + card.substr(1) + std::string(8, ' ')).substr(0, 8);
+        for (size_t at = 0; at + kCard <= bytes.size(); at += kCard) {
+            if (bytes.compare(at, 8, renamed) != 0) continue;
+            bytes[at] = card[0];
+            break;
+        }
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return 0;
 }
 #endif
 

@@ -204,10 +204,10 @@ TEST_F(OpenFitsFiles, TheRangeTakenWhileReadingIsThatOfTheSeparatePass)
 {
     // The dispatcher's range of a FITS file, taken as the planes are read,
     // against the load followed by the separate pass: a float frame holding
-    // NaN and infinities (repaired to 0), a colour cube, a frame stored top
-    // down (turned after the read), and a plane that takes the parallel-for.
+    // NaN (repaired to 0) and values near 2^63, a colour cube, a frame stored
+    // top down (turned after the read), and a plane that takes the
+    // parallel-for.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
     std::vector<double> cube;
     for (int32_t i = 0; i < 3 * 5 * 4; ++i)
         cube.push_back((i * 37 % 101) - 50 + (i < 20 ? 1000 : 0));
@@ -222,7 +222,7 @@ TEST_F(OpenFitsFiles, TheRangeTakenWhileReadingIsThatOfTheSeparatePass)
         std::string bytes;
     } files[] = {
         {"float.fits", FitsBytes(ImageCards(-32, {3, 3}),
-                                 BigEndian<float>({1.5, nan, -inf, 4.0, inf, -2.25, 0.0, 3e30, nan}))},
+                                 BigEndian<float>({1.5, nan, -9.2e18, 4.0, 9.2e18, -2.25, 0.0, 3e18, nan}))},
         {"cube.fits", FitsBytes(ImageCards(16, {5, 4, 3}), BigEndian<int16_t>(cube))},
         {"topdown.fits", FitsBytes(topDown, BigEndian<int16_t>({-7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 900}))},
         {"large.fits", FitsBytes(ImageCards(16, {2100, 2000}), BigEndian<int16_t>(large))},
@@ -275,12 +275,12 @@ TEST_F(OpenFitsFiles, FilesThatDoNotOpenSayWhy)
     }
 }
 
-// BSCALE and BZERO that would take samples of the file's type to 2^63 or
-// beyond, where the planes' range pass repairs every value to 0: the file
-// would open as zeros, so it is refused. Scales that keep the type's samples
-// within reach still open with their values, as do files whose own 64-bit or
-// floating-point samples are huge (those samples are repaired, as they always
-// were), and the published files with their scales.
+// Samples that come out at 2^63 or beyond, where the planes' range pass
+// repairs every value to 0, whether a BSCALE and BZERO take them there or
+// they lie there in the file: the file would open with those samples as
+// zeros, so it is refused, judged on the samples it holds. Samples within
+// reach open with their values, undefined floating-point pixels (NaN) as 0,
+// and so do the published files with their scales.
 TEST_F(OpenFitsFiles, ScalesThatWouldOpenSamplesAsZerosAreRefused)
 {
     const auto card = [](const std::string& key, const std::string& value) {
@@ -313,7 +313,7 @@ TEST_F(OpenFitsFiles, ScalesThatWouldOpenSamplesAsZerosAreRefused)
         {"a negative BSCALE", 8, scaled("", "-1E17"), BigEndian<uint8_t>({0, 1, 40, 255}), {}},
         {"BSCALE 2^32 on 32 bits", 32, scaled("", "4294967296"), bytes32, {}},
         {"BZERO 9.3e18 on 32 bits", 32, scaled("9.3E18", ""), bytes32, {}},
-        // Unsigned 64-bit samples: every value below 2^38 would open as 0.
+        // Unsigned 64-bit samples of 2^63 and more (stored as 0 and up).
         {"BZERO 2^63 on 64 bits",
          64,
          scaled("9223372036854775808", ""),
@@ -337,7 +337,8 @@ TEST_F(OpenFitsFiles, ScalesThatWouldOpenSamplesAsZerosAreRefused)
          BigEndian<int16_t>({1, 0, 40, -1}),
          {1.4e14f, -1.4e14f, static_cast<float>(40 * 1.4e14)}},
         {"64-bit samples", 64, {}, BigEndian<int64_t>({-5, 0, 1e12, 42}), {-5, -5, 1e12f}},
-        {"huge and undefined float samples", -32, {}, BigEndian<float>({-5, 1e30f, nan, 7}), {-5, -5, 7}},
+        {"a huge float sample", -32, {}, BigEndian<float>({-5, 1e30f, nan, 7}), {}},
+        {"undefined float samples", -32, {}, BigEndian<float>({-5, 0.5, nan, 7}), {-5, -5, 7}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> cards = ImageCards(c.bitpix, {2, 2});
