@@ -4,6 +4,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/AscomChooser.h"
 #include "devices/DeviceLog.h"
+#include "devices/TDeviceDriver.h"
 #include "vcl/JulianDates.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"
@@ -120,7 +121,8 @@ TAscomOpening OpenAscomTelescope(const std::string& progId, const TAlpacaTimeout
     stored = progId;
     if (AscomGuarded(nullptr, [&] { driver->Put("Connected", {{"Connected", AlpacaBool(true)}}); }))
         return TAscomOpening::Opened;
-    driver.reset();
+    // The mount may have taken the connection it did not answer.
+    AscomAbandonConnect(driver);
     return TAscomOpening::NotConnected;
 }
 
@@ -264,7 +266,7 @@ bool TAscomTE::Connect(int32_t, bool interactive, bool)
         // Connected, then silent (or stopped by the user): it is not taken
         // as connected with guessed capabilities, and the device is told so,
         // or it would stay connected to nobody.
-        CloseAscomTelescope(driver_);
+        AscomAbandonConnect(driver_);
         if (interactive) vcl::ShowErrorBox("ASCOM", "Cannot connect to telescope.");
         AscomError("ASCOM Cannot connect to telescope");
         return false;

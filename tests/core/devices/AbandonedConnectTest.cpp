@@ -6,6 +6,7 @@
 #include "core/devices/FakeAlpacaServer.h"
 #include "devices/AscomDriver.h"
 #include "devices/TAscomFW.h"
+#include "devices/TAscomTE.h"
 #include "devices/TCover.h"
 #include "devices/TDeviceDriver.h"
 #include "devices/TDome.h"
@@ -66,6 +67,14 @@ const TFamily kFamilies[] = {
          TAscomFW wheel;
          wheel.Timeouts = timeouts;
          return wheel.Connect(0, 0, false);
+     }},
+    {"mount", "telescope", "Connected",
+     [](const std::string& progId, const TAlpacaTimeouts& timeouts) {
+         GlobalOptions.Telescope.AscomName = progId;
+         TAscomTE mount;
+         mount.UseChooser = false;
+         mount.Timeouts = timeouts;
+         return mount.Connect(1, false, false);
      }},
 };
 
