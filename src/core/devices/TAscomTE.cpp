@@ -340,11 +340,13 @@ void TAscomTE::AscomMove(int32_t raSign, int32_t decSign, int32_t ms)
 {
     const bool canMoveAxes = CanMoveAxes();
     const bool pulseAllowed = !(ms < 0 && canMoveAxes);
+    MoveFailed = false;
     if ((rate_ < 10.0 || GuidePulse) && pulseAllowed && Capable(CapPulseGuide)) {
         try {
             SendAscomPulses(Driver(), raSign, decSign, ms < 0 ? 1000 : ms);
         } catch (const EAscomError&) {
             AscomError("ASCOM exception during PulseGuide()");
+            MoveFailed = true;
         }
         GuidePulse = false;
         return;
@@ -352,7 +354,10 @@ void TAscomTE::AscomMove(int32_t raSign, int32_t decSign, int32_t ms)
     GuidePulse = false;
     const double raRate = raSign * rate_;
     const double decRate = decSign * rate_;
-    if (!canMoveAxes && !Capable(CapSetTracking)) return;
+    if (!canMoveAxes && !Capable(CapSetTracking)) {
+        MoveFailed = true;
+        return;
+    }
     try {
         if (canMoveAxes) {
             Driver().Put("MoveAxis", {{"Axis", "0"}, {"Rate", AlpacaNumber(raRate / 3600.0)}});
@@ -362,6 +367,7 @@ void TAscomTE::AscomMove(int32_t raSign, int32_t decSign, int32_t ms)
             Driver().Put("DeclinationRate", {{"DeclinationRate", AlpacaNumber(decRate)}});
         }
     } catch (const EAscomError&) {
+        MoveFailed = true;
     }
     if (ms >= 0) {
         DriverWait(ms);

@@ -139,6 +139,11 @@ public:
     // them clear them after the move.
     bool BumpMove = false;
     bool GuidePulse = false;
+    // Set by a driver that can tell when the last move it was asked for went
+    // nowhere: refused or not answered by the mount, or a mount that cannot
+    // move that way; cleared by its next move. Drivers that cannot tell leave
+    // it false.
+    bool MoveFailed = false;
     // The ASCOM driver shows its chooser on an interactive connect.
     bool UseChooser = true;
 };

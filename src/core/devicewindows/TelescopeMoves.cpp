@@ -76,6 +76,8 @@ bool MoveInDirection(TTelescope& driver, std::string_view direction, int32_t ms,
     }
     driver.BumpMove = bumpMark;
     driver.GuidePulse = true;
+    // No move, no failure of one: an earlier refusal is not this call's.
+    driver.MoveFailed = false;
     if (move) (driver.*move)(t);
     driver.BumpMove = false;
     driver.GuidePulse = false;

@@ -19,7 +19,8 @@ constexpr int32_t kLongestTimedMoveMs = 10000;
 // counts) for |Ms|, the opposite way when Ms is negative; any other letter
 // moves nothing. The driver is told it is a guide pulse and, with BumpMark,
 // a bump through the active-optics unit's relay port. True when a move went
-// out.
+// out; the driver's MoveFailed then tells whether the mount took it (false
+// after a call that moved nothing).
 bool MoveInDirection(TTelescope& driver, std::string_view direction, int32_t ms, bool bumpMark);
 
 // The direction buttons of the Move page, by their Tag: 1 NE, 2 N, 3 NW,

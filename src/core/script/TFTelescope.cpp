@@ -90,18 +90,21 @@ bool TFTelescope::SyncTo(double ra, double dec)
     return window != nullptr && window->SyncTo(ra, dec);
 }
 
-void TFTelescope::Pulse(const std::string& direction, int32_t ms)
+bool TFTelescope::Pulse(const std::string& direction, int32_t ms)
 {
     IFormGUITelescope* window = FormGUITelescope();
-    if (window == nullptr) return;
+    if (window == nullptr) return false;
     TTelescopeControl* engine = window->Control();
     if (engine == nullptr) {
         window->MoveDirection(direction, ms, false);
-        return;
+        return true;
     }
+    const bool moved = engine->MoveDirection(direction, ms, false);
+    // The script's moves go to the main driver.
+    if (moved && engine->IsConnected() && engine->Main()->MoveFailed) return false;
     // Only a move that went out is one to stop later ("X" moves nothing).
-    if (engine->MoveDirection(direction, ms, false) && std::llabs(int64_t{ms}) > kLongestTimedMoveMs)
-        engine->ScriptMoveRunning = true;
+    if (moved && std::llabs(int64_t{ms}) > kLongestTimedMoveMs) engine->ScriptMoveRunning = true;
+    return true;
 }
 
 void TFTelescope::Stop()
@@ -138,11 +141,15 @@ void TFTelescope::StopTracking()
     if (TTelescopeControl* engine = TelescopeEngine()) engine->StopTracking();
 }
 
-// Park and unpark refuse a mount without parking, as their disabled buttons
-// do; all three pause 100 ms before the command.
-void TFTelescope::Park()
+// Park and unpark leave a mount that says it cannot park alone, as their
+// disabled buttons do; all three pause 100 ms before the command. A park
+// the mount could not be asked for or did not take is a failure.
+bool TFTelescope::Park()
 {
-    if (TTelescopeControl* engine = TelescopeEngine()) engine->Park();
+    TTelescopeControl* engine = TelescopeEngine();
+    if (engine == nullptr) return false;
+    if (!engine->Capability(CanPark) && !engine->CapabilityUnknown(CanPark)) return true;
+    return engine->Park();
 }
 
 void TFTelescope::Unpark()

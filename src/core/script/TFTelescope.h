@@ -33,7 +33,9 @@ public:
     static bool SyncTo(double ra, double dec);
     // Direction "E", "N", "S", "W" by its first letter in any case; a
     // negative time the other way; above 10 s a move that lasts until Stop.
-    static void Pulse(const std::string& direction, int32_t ms);
+    // False when the mount did not take the move (another letter moves
+    // nothing and is no failure).
+    static bool Pulse(const std::string& direction, int32_t ms);
     static void Stop();
     // The script stopped (an error, Stop, the program closing): a move that
     // Pulse left running is stopped.
@@ -43,7 +45,9 @@ public:
     static void Speed(int32_t n);
     static void StartTracking();
     static void StopTracking();
-    static void Park();
+    // False when the mount did not park: it cannot, could not tell whether
+    // it can, or refused.
+    static bool Park();
     static void Unpark();
     static void FindHome();
     static bool AtHome();

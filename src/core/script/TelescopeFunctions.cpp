@@ -93,7 +93,9 @@ void FnTelescopePulse(TFuncParams& p)
         ms = ScriptToInt(p.Number(1) * 1000.0);
         if (std::abs(int64_t{ms}) > 10000) return p.Fail("Pulse longer than 10 seconds");
     }
-    TFTelescope::Pulse(p.TextUtf8(0), ms);
+    // A move the mount did not take stops the script: it would go on as if
+    // the mount had moved.
+    if (!TFTelescope::Pulse(p.TextUtf8(0), ms)) return p.Fail("Telescope move failed");
     SetNone(p);
 }
 
@@ -109,9 +111,11 @@ void FnTelescopeSpeed(TFuncParams& p)
     SetNone(p);
 }
 
+// A park the mount did not take stops the script: its next line may close
+// the dome over a mount that is not parked.
 void FnTelescopePark(TFuncParams& p)
 {
-    TFTelescope::Park();
+    if (!TFTelescope::Park()) return p.Fail("Parking failed");
     SetNone(p);
 }
 
