@@ -127,12 +127,20 @@ void TGlobalFocuser::SoftwareTempCompTick()
     if (t > kUnknownTemperatureAbove || std::abs(steps) < kMinCompensationSteps ||
         std::fabs(dT) < Options().TempCompThreshold)
         return;
+    // A focuser that cannot start the move (its position unreadable) is
+    // logged, not raised: the camera window's timer runs this, and the rest
+    // of its turn must go on. The change then stays for a later step.
+    try {
+        GotoRelative(steps);
+    } catch (const EOrvetica& e) {
+        Log(std::string("Temperature compensation: ") + e.what(), true);
+        return;
+    }
     // Only the change the move accounts for is used up; the rounding's
     // remainder stays for a later step.
     ReferenceTemperature += steps / slope;
     LastCompensationSteps = steps;
     if (OnCompensate) OnCompensate(this);
-    GotoRelative(steps);
     for (int32_t i = 0; i < kCompensationWaits; ++i) {
         platform::SleepMs(kCompensationWaitMs);
         if (!IsMoving()) break;

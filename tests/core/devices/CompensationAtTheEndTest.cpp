@@ -1,6 +1,8 @@
 // The software temperature compensation run by the camera window's timer on
 // an Alpaca focuser near the end of its range: the move is clamped to the
-// end, nobody is told of an error, and the rest of the timer's turn runs.
+// end, nobody is told of an error, and the rest of the timer's turn runs;
+// a focuser whose position cannot be read moves nothing, keeps the change
+// for its next step and stops no turn either.
 #include "base/options/TDebugOptions.h"
 #include "base/options/TOVOptions.h"
 #include "core/devices/DeviceLogTestSupport.h"
@@ -113,6 +115,36 @@ TEST_F(CompensationAtTheEnd, AMovePastTheEndGoesToTheEndAndTheTickGoesOn)
     EXPECT_TRUE(ui.Boxes.empty());
     for (const std::string& line : log.Lines())
         EXPECT_FALSE(line.rfind("FOCUSER", 0) == 0 && line.find("ERROR") != std::string::npos) << line;
+}
+
+TEST_F(CompensationAtTheEnd, AnUnreadablePositionMovesNothingAndKeepsTheChange)
+{
+    TGlobalFocuser& focuser = *GlobalFocuser(1);
+    server.SetValue("Position", "1000");
+    focuser.SetSoftwareTempComp(true);
+    server.SetValue("Temperature", "15.8");
+    server.SetFault("Position", TFakeAlpacaServer::TFault::ErrorNumber);
+    clock.AdvanceMs(30000);
+    server.ClearRequests();
+    EXPECT_NO_THROW(engine.Tick());
+    EXPECT_EQ(server.Log({"temperature", "ismoving"}), "GET position\n");
+    EXPECT_NEAR(focuser.ReferenceTemperature, 12.0, 1e-9);
+    EXPECT_EQ(gates, 1);
+    EXPECT_TRUE(ui.Boxes.empty());
+    bool logged = false;
+    for (const std::string& line : log.Lines())
+        logged = logged || (line.find("Temperature compensation") != std::string::npos &&
+                            line.find("ERROR") != std::string::npos);
+    EXPECT_TRUE(logged);
+
+    // Readable again at the next step: the whole change is made up.
+    server.SetFault("Position", TFakeAlpacaServer::TFault::None);
+    clock.AdvanceMs(30000);
+    server.ClearRequests();
+    EXPECT_NO_THROW(engine.Tick());
+    EXPECT_EQ(server.Log({"temperature", "ismoving"}), "GET position\nPUT move Position=1038\n");
+    EXPECT_NEAR(focuser.ReferenceTemperature, 15.8, 1e-9);
+    EXPECT_EQ(gates, 2);
 }
 
 } // namespace compensation_at_the_end_test
