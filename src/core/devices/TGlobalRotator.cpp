@@ -80,10 +80,11 @@ void TGlobalRotator::GotoRelative(double degrees)
     Rotator()->Move(degrees);
 }
 
-void TGlobalRotator::SetSkyOffset(double skyAngle)
+bool TGlobalRotator::SetSkyOffset(double skyAngle)
 {
     CheckConnected();
     Rotator()->SetSkyOffset(skyAngle);
+    return !Rotator()->PositionUnknown;
 }
 
 void TGlobalRotator::Sync(double skyAngle)

@@ -38,7 +38,8 @@ public:
     // worker).
     void LogGotoAbsolute(double skyAngle) const;
     void GotoRelative(double degrees);
-    void SetSkyOffset(double skyAngle);
+    // False, the offset unchanged, when the rotator could not tell its angle.
+    bool SetSkyOffset(double skyAngle);
     void Sync(double skyAngle);
     // The direction of the driver, when one exists.
     void SetReverse(bool on);

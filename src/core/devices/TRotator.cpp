@@ -164,10 +164,12 @@ void TAscomRotator::SetSkyOffset(double skyAngle)
 
 bool TAscomRotator::TrySetSkyOffset(double skyAngle)
 {
-    // An angle that cannot be read leaves the last one read to offset from.
-    const bool read = ReadMechanical();
+    // An offset taken from an angle the rotator did not tell would turn
+    // every later target by the difference: the offset stays as it was.
+    PositionUnknown = !ReadMechanical();
+    if (PositionUnknown) return false;
     SkyOffset = Directed(skyAngle) - LastMechanical;
-    return read;
+    return true;
 }
 
 void TAscomRotator::Sync(double skyAngle)

@@ -54,7 +54,10 @@ void FnRotatorMove(TFuncParams& p)
 void FnRotatorSyncSoftware(TFuncParams& p)
 {
     if (!GuardedNumbers(p, RequireRotator, 1)) return;
-    TFRotator::SyncSoftware(p.Number(0));
+    if (!TFRotator::SyncSoftware(p.Number(0))) {
+        p.Fail(kAscomRotatorNotResponding);
+        return;
+    }
     SetNone(p);
 }
 

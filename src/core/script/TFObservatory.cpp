@@ -249,9 +249,10 @@ void TFRotator::Move(double angle)
     if (TGlobalRotator* rotator = GlobalRotator()) rotator->GotoAbsolute(angle);
 }
 
-void TFRotator::SyncSoftware(double angle)
+bool TFRotator::SyncSoftware(double angle)
 {
-    if (TGlobalRotator* rotator = GlobalRotator()) rotator->SetSkyOffset(angle);
+    TGlobalRotator* rotator = GlobalRotator();
+    return rotator == nullptr || rotator->SetSkyOffset(angle);
 }
 
 void TFRotator::SyncHardware(double angle)

@@ -89,7 +89,8 @@ public:
     // The sky angle; none when the rotator did not tell it.
     static std::optional<double> Position();
     static void Move(double angle);
-    static void SyncSoftware(double angle);
+    // False when the rotator could not tell the angle to offset from.
+    static bool SyncSoftware(double angle);
     static void SyncHardware(double angle);
 };
 

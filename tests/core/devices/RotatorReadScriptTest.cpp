@@ -3,6 +3,8 @@
 #include "base/options/TOVOptions.h"
 #include "core/devices/FakeAlpacaServer.h"
 #include "core/support/HeadlessScriptFixture.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalRotator.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,29 @@ TEST_F(RotatorReadScripts, ARotatorPositionThatCannotBeReadStopsTheScript)
         EXPECT_NE(err.str().find("ASCOM Rotator is not responding."), std::string::npos)
             << c.Name << err.str();
     }
+}
+
+// A software sync needs the angle it offsets from: one the rotator cannot
+// tell stops the script and keeps the offset, so later targets are not
+// turned by a stale angle.
+TEST_F(RotatorReadScripts, ASoftwareSyncWithoutAnAngleStopsTheScriptAndKeepsTheOffset)
+{
+    server.SetValue("Position", "30");
+    EXPECT_EQ(Run("rotator.connect()\nrotator.syncsoftware(100)\nprint rotator.position()\nwait(1)\n"
+                  "rotator.syncsoftware(200)\nprint \"after\"\n",
+                  [this] { return !out.str().empty(); }),
+              "100\n")
+        << err.str();
+    server.SetFault("Position", TFault::ErrorNumber);
+    RunToEnd();
+    EXPECT_EQ(out.str(), "100\n");
+    EXPECT_NE(err.str().find("ASCOM Rotator is not responding."), std::string::npos) << err.str();
+    // The offset of the first sync still holds.
+    server.SetFault("Position", TFault::None);
+    server.SetValue("Position", "40");
+    TGlobalRotator* rotator = GlobalRotator();
+    ASSERT_TRUE(rotator != nullptr && rotator->HasDriver());
+    EXPECT_DOUBLE_EQ(rotator->GetPosition(), 110.0);
 }
 
 } // namespace rotator_read_script_test
