@@ -35,10 +35,11 @@ bool ReadAll(int fd, std::string& out)
     }
 }
 
-// The text in UTF-8; nothing for UTF-32, whose marks name an encoding no
-// reader of the program takes (read as UTF-16 or as bytes, every character
-// would come with NULs).
-std::optional<std::string> DecodeText(std::string_view bytes)
+} // namespace
+
+// UTF-32 is refused: its marks name an encoding no reader of the program
+// takes (read as UTF-16 or as bytes, every character would come with NULs).
+std::optional<std::string> DecodeTextBytes(std::string_view bytes)
 {
     if (bytes.starts_with(kBomUtf32LE) || bytes.starts_with(kBomUtf32BE)) return std::nullopt;
     if (bytes.starts_with(kBom)) return Utf8FromUtf8OrLatin1(bytes.substr(kBom.size()));
@@ -46,8 +47,6 @@ std::optional<std::string> DecodeText(std::string_view bytes)
     if (bytes.starts_with(kBomUtf16BE)) return Utf8FromUtf16(bytes.substr(kBomUtf16BE.size()), true);
     return Utf8FromUtf8OrLatin1(bytes);
 }
-
-} // namespace
 
 std::vector<std::string> SplitLines(std::string_view text)
 {
@@ -70,7 +69,7 @@ std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& na
     try {
         std::string text;
         if (!ReadAll(fd.Get(), text)) return std::nullopt;
-        const std::optional<std::string> decoded = DecodeText(text);
+        const std::optional<std::string> decoded = DecodeTextBytes(text);
         if (!decoded) return std::nullopt;
         return SplitLines(*decoded);
     } catch (const std::bad_alloc&) {

@@ -15,6 +15,10 @@ namespace ov::platform {
 // mark names UTF-32 (in either byte order), which no reader takes.
 std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& name);
 
+// The bytes of a text file in UTF-8, decoded as LoadStringListUTF8 decodes a
+// file's; nothing when their mark names UTF-32.
+std::optional<std::string> DecodeTextBytes(std::string_view bytes);
+
 // The lines of Text, split as LoadStringListUTF8 splits a file's.
 std::vector<std::string> SplitLines(std::string_view text);
 

@@ -3,7 +3,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileServices.h"
 #include "platform/ReplacingFile.h"
-#include "vcl/Utf8.h"
+#include "platform/TextFileUTF8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,14 +79,6 @@ bool WriteAllBytes(int fd, std::string_view bytes)
     return true;
 }
 
-std::string DecodeScriptBytes(std::string_view bytes)
-{
-    if (bytes.starts_with("\xEF\xBB\xBF")) return Utf8FromUtf8OrLatin1(bytes.substr(3));
-    if (bytes.starts_with("\xFF\xFE")) return Utf8FromUtf16(bytes.substr(2), false);
-    if (bytes.starts_with("\xFE\xFF")) return Utf8FromUtf16(bytes.substr(2), true);
-    return Utf8FromUtf8OrLatin1(bytes);
-}
-
 std::optional<std::string> ReadScriptFileText(const std::string& path, bool wholeOnly)
 {
     // Only regular files are read: a pipe or device named like a text file
@@ -99,7 +91,7 @@ std::optional<std::string> ReadScriptFileText(const std::string& path, bool whol
     const int64_t got = platform::ReadAt(fd.Get(), bytes.data(), static_cast<int64_t>(bytes.size()), 0);
     if (got < 0) return std::nullopt;
     bytes.resize(static_cast<size_t>(got));
-    return DecodeScriptBytes(bytes);
+    return platform::DecodeTextBytes(bytes);
 }
 
 } // namespace

@@ -229,8 +229,13 @@ TEST(GenericFunctions, TextFilesAndFolders)
         "sub\n0 0");
     EXPECT_EQ(platform::test::ReadBytes(dir + "t.txt"), "one+two");
 
-    runner.Run("print opentext$(\"" + dir + "none.txt\")");
-    EXPECT_EQ(runner.Error, "Cannot open file - Line 1");
+    // Missing, and marked as UTF-32 (which no reader takes), in both byte orders.
+    folder.Write("utf32le.txt", std::string("\xFF\xFE\0\0a\0\0\0", 8));
+    folder.Write("utf32be.txt", std::string("\0\0\xFE\xFF\0\0\0a", 8));
+    for (const char* name : {"none.txt", "utf32le.txt", "utf32be.txt"}) {
+        runner.Run("print opentext$(\"" + dir + name + "\")");
+        EXPECT_EQ(runner.Error, "Cannot open file - Line 1") << name;
+    }
     runner.Run("savetext(\"x\", \"" + dir + "missing/x.txt\")");
     EXPECT_EQ(runner.Error, "Cannot save file - Line 1");
     runner.Run("playsound(\"" + dir + "none.wav\")");
