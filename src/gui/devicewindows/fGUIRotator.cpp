@@ -16,6 +16,7 @@
 #include "vcl/TCanvas.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 
 namespace ov {
 
@@ -57,10 +58,10 @@ void TFormGUIRotator::BuildLayout()
     GBPosition.SetText("Current position");
     GBPosition.setGeometry(8, 6, kRotatorWidth - 32, kDialSide + 30);
     LabPos.SetText("000.0");
-    QFont big = LabPos.font();
-    big.setPointSize(14);
-    big.setBold(true);
-    LabPos.setFont(big);
+    positionFont_ = LabPos.font();
+    positionFont_.setPointSize(14);
+    positionFont_.setBold(true);
+    LabPos.setFont(positionFont_);
     LabPos.setGeometry(12, 24, 90, 28);
     PBRot.setGeometry(110, 20, kDialSide, kDialSide);
     ButSync.SetText("Sync ...");
@@ -278,9 +279,16 @@ void TFormGUIRotator::ShowPosition(bool connected)
 {
     // A read that got no answer is told, never shown as an angle.
     const bool unknown = connected && positionUnknown_;
+    const QString text =
+        unknown ? QStringLiteral("no answer") : QString::fromStdString(vcl::FormatFloat("000.0", lastAngle_));
+    // The words take the figures' place beside the dial: they come smaller
+    // until they fit it.
+    QFont font = positionFont_;
+    while (font.pointSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > LabPos.contentsRect().width())
+        font.setPointSize(font.pointSize() - 1);
+    LabPos.setFont(font);
     vcl::SetControlFontColor(LabPos, connected && !unknown ? BlueTextColor() : GrayTextColor());
-    LabPos.SetText(unknown ? QStringLiteral("no answer")
-                           : QString::fromStdString(vcl::FormatFloat("000.0", lastAngle_)));
+    LabPos.SetText(text);
     if (dial_.Width > 0) {
         dial_.DrawDialFace(SwapRB(vcl::SysColor(vcl::clBtnFace)), lastAngle_, connected && !unknown);
         PBRot.Invalidate();

@@ -8,6 +8,7 @@
 #include "vcl/TPaintBox.h"
 #include "vcl/TTimer.h"
 
+#include <QFont>
 #include <QRadioButton>
 
 #include <cstdint>
@@ -107,6 +108,8 @@ private:
     void TakeAngle(std::optional<double> angle);
 
     double lastAngle_ = 0;
+    // The position's figures, large and bold.
+    QFont positionFont_;
     // The last read got no answer.
     bool positionUnknown_ = false;
     // The timer's reads of an ASCOM rotator run off the GUI thread through a

@@ -383,6 +383,8 @@ private slots:
         vcl::AdvanceTimers(500);
         QTRY_COMPARE(form.LabPos.Text(), QStringLiteral("no answer"));
         QCOMPARE(vcl::ControlFontColor(form.LabPos), GrayTextColor());
+        QVERIFY(QFontMetrics(form.LabPos.font()).horizontalAdvance(form.LabPos.Text()) <=
+                form.LabPos.contentsRect().width());
         server.SetFault("Position", test::TFakeAlpacaServer::TFault::None);
         vcl::AdvanceTimers(500);
         QTRY_COMPARE(form.LabPos.Text(), QStringLiteral("5000"));

@@ -347,6 +347,9 @@ private slots:
         vcl::AdvanceTimers(1500);
         QTRY_COMPARE_WITH_TIMEOUT(form_->LabPos.Text(), QStringLiteral("no answer"), 5000);
         QCOMPARE(vcl::ControlFontColor(form_->LabPos), GrayTextColor());
+        // Whole in the figures' place, in whatever font the window has.
+        QVERIFY(QFontMetrics(form_->LabPos.font()).horizontalAdvance(form_->LabPos.Text()) <=
+                form_->LabPos.contentsRect().width());
         server.SetFault("Position", test::TFakeAlpacaServer::TFault::None);
         vcl::AdvanceTimers(1500);
         QTRY_COMPARE_WITH_TIMEOUT(form_->LabPos.Text(), QStringLiteral("010.0"), 5000);
