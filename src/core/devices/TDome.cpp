@@ -198,8 +198,13 @@ std::optional<bool> TAscomDome::ReadSlewing()
 
 double TAscomDome::Azimuth()
 {
+    return ReadAzimuth().value_or(0.0);
+}
+
+std::optional<double> TAscomDome::ReadAzimuth()
+{
     double azimuth = 0.0;
-    if (!AscomGuarded(*this, [&](TAscomDriver& d) { azimuth = d.GetDouble("Azimuth"); })) return 0.0;
+    if (!AscomGuarded(*this, [&](TAscomDriver& d) { azimuth = d.GetDouble("Azimuth"); })) return std::nullopt;
     return azimuth;
 }
 
@@ -248,7 +253,7 @@ public:
         }
         if (!status.Connected) return status;
         status.Shutter = dome_.ShutterStatus();
-        status.Azimuth = dome_.Azimuth();
+        status.Azimuth = dome_.ReadAzimuth();
         status.Slaved = dome_.Slaved();
         status.AtHome = dome_.AtHome();
         status.AtPark = dome_.AtPark();

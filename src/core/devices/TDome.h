@@ -23,13 +23,13 @@ inline constexpr const char* kAscomDomeNotResponding = "ASCOM dome is not respon
 
 // What the dome window's timer shows, as the facade would read it: nothing
 // of a dome that says it is not connected (Connected false), a shutter of
-// ShutterError and an azimuth of 0 when they cannot be read, and no Slewing
-// when the dome could not tell.
+// ShutterError when it cannot be read, and no Azimuth or Slewing when the
+// dome could not tell them.
 struct TDomeStatus
 {
     bool Connected = false;
     int32_t Shutter = ShutterError;
-    double Azimuth = 0.0;
+    std::optional<double> Azimuth = 0.0;
     bool Slaved = false;
     bool AtHome = false;
     bool AtPark = false;
@@ -69,6 +69,8 @@ public:
     // unknown state is not a dome that stopped.
     virtual std::optional<bool> ReadSlewing() { return Slewing(); }
     virtual double Azimuth() = 0;
+    // The azimuth; empty when the dome did not tell it (a failed read).
+    virtual std::optional<double> ReadAzimuth() { return Azimuth(); }
     virtual bool SetSlaved(bool on) = 0;
     virtual bool Slaved() = 0;
     virtual void SyncToAzimuth(double azimuth) = 0;
@@ -143,6 +145,7 @@ public:
     bool Slewing() override;
     std::optional<bool> ReadSlewing() override;
     double Azimuth() override;
+    std::optional<double> ReadAzimuth() override;
     bool SetSlaved(bool on) override;
     bool Slaved() override;
     void SyncToAzimuth(double azimuth) override;

@@ -281,7 +281,7 @@ void TFormGUIDome::ReadAll()
     TDomeStatus status;
     status.Connected = true;
     status.Shutter = read([dome] { return dome->ShutterStatus(); }, ShutterError);
-    status.Azimuth = read([dome] { return dome->Azimuth(); }, 0.0);
+    status.Azimuth = read([driver] { return driver->ReadAzimuth(); }, std::optional<double>());
     status.Slaved = read([dome] { return dome->Slaved(); }, false);
     status.AtHome = read([dome] { return dome->AtHome(); }, false);
     status.AtPark = read([dome] { return dome->AtPark(); }, false);
@@ -308,7 +308,10 @@ void TFormGUIDome::ShowStatus(const TDomeStatus& status)
     const int32_t shutter = std::clamp(status.Shutter, 0, 4);
     LabShutter.SetText(QString::fromStdString(ShutterText(shutter)));
     vcl::SetControlFontColor(LabShutter, shutter == 4 ? vcl::clGrayText : vcl::clWindowText);
-    LabAzimuth.SetText(QString::fromStdString(AltitudeText(status.Azimuth, false)));
+    // An azimuth the dome did not tell is not shown as one.
+    LabAzimuth.SetText(status.Azimuth ? QString::fromStdString(AltitudeText(*status.Azimuth, false))
+                                      : QStringLiteral("no answer"));
+    vcl::SetControlFontColor(LabAzimuth, status.Azimuth ? vcl::clWindowText : vcl::clGrayText);
     LabSlaved.SetText(status.Slaved ? "YES" : "-");
     LabHomed.SetText(status.AtHome ? "YES" : "-");
     LabParked.SetText(status.AtPark ? "YES" : "-");

@@ -459,6 +459,26 @@ private slots:
         form.ButDisconnect.Click();
     }
 
+    // An azimuth the dome did not tell shows "no answer" in the disabled
+    // colour, never 0 or the last one read; the next answer shows again.
+    void anAzimuthReadGettingNoAnswerShowsNoAnswer()
+    {
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        TFormGUIDome& form = ConnectAlpacaDome(server);
+        QTRY_COMPARE(form.LabAzimuth.Text(), QStringLiteral("+123.5\u00b0"));
+        server.SetFault("Azimuth", test::TFakeAlpacaServer::TFault::ErrorNumber);
+        vcl::AdvanceTimers(2000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.LabAzimuth.Text(), QStringLiteral("no answer"), 5000);
+        QCOMPARE(vcl::ControlFontColor(form.LabAzimuth), vcl::clGrayText);
+        server.SetFault("Azimuth", test::TFakeAlpacaServer::TFault::None);
+        server.SetValue("Azimuth", "200");
+        vcl::AdvanceTimers(2000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.LabAzimuth.Text(), QStringLiteral("+200.0\u00b0"), 5000);
+        QCOMPARE(vcl::ControlFontColor(form.LabAzimuth), vcl::clWindowText);
+        form.ButDisconnect.Click();
+    }
+
     void theReadPeriodsGoByHalfSeconds()
     {
         GlobalOptions.Dome.ReadEvery = 0.2;
