@@ -689,10 +689,9 @@ bool TAvi::DecodeJpeg(const TFrameChunk& frame)
     const int64_t memory = JpegWorkingMemory(chunk_.size());
     if (!BitmapHoldsFrames()) {
         // No frame has decoded yet (the first did not): this one must decode
-        // whole before the bitmap of its size is made.
-        if (Width < 1 || Height < 1 || Width > TAImage::kMaxSide || Height > TAImage::kMaxSide ||
-            !JpegDecodeFrame(chunk_.data(), chunk_.size(), Width, Height, memory, nullptr))
-            return false;
+        // whole before the bitmap of its size is made (the decoder refuses
+        // a size no picture may have).
+        if (!JpegDecodeFrame(chunk_.data(), chunk_.size(), Width, Height, memory, nullptr)) return false;
         Bitmap.SetSize(Width, Height);
     }
     return JpegDecodeFrame(chunk_.data(), chunk_.size(), Width, Height, memory, &Bitmap);
