@@ -15,6 +15,7 @@
 #include "vcl/FormRegistry.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
@@ -125,6 +126,14 @@ QImage PictureOf(const QVariant& resource)
     return QImage::fromData(resource.toByteArray());
 }
 
+// What tells one decoded picture from another: two resources of one key share
+// their pixels.
+qint64 PixelsKey(const QVariant& resource)
+{
+    if (resource.userType() == QMetaType::QPixmap) return qvariant_cast<QPixmap>(resource).cacheKey();
+    return PictureOf(resource).cacheKey();
+}
+
 class TestHelpJourney : public QObject
 {
     Q_OBJECT
@@ -191,6 +200,51 @@ private slots:
         QVERIFY(page.contains("image.gauss(number, number)"));
         QVERIFY(page.contains("camera.start(number) or camera.start(number, number)"));
         QVERIFY(program.UnansweredDialogs().empty());
+    }
+
+    // A grey picture of a window's size, named twenty times: the text layout
+    // once turned it into a screen picture at every measure and paint of
+    // every address, seconds each, and the page took most of a minute.
+    void APictureNamedOftenShowsAtOnce()
+    {
+        test::TProgramFixture program;
+        const fs::path folder = program.Path("program");
+        fs::create_directories(folder / "Help");
+        QImage grey(2000, 2000, QImage::Format_Grayscale8);
+        grey.fill(90);
+        QVERIFY(grey.save(QString::fromStdString((folder / "Help" / "grey.png").string())));
+        std::string body = "<p>Often</p>";
+        for (int i = 0; i < 20; ++i)
+            body += "<img src=\"grey.png?" + std::to_string(i) + "\">";
+        WriteFile(folder / "Help" / "index.html", Page(body));
+        GlobalOptions.ProgramFolder = folder.string() + "/";
+
+        QElapsedTimer shown;
+        shown.start();
+        QVERIFY(program.ClickMenu("Guide1"));
+        TFormHelp* window = vcl::FindForm<TFormHelp>();
+        QVERIFY(window != nullptr && window->isVisible());
+        QVERIFY(window->Browser.toPlainText().contains("Often"));
+        // Drawn as a user sees it, every picture of the page in view.
+        window->Browser.resize(2400, 2400);
+        QVERIFY(!window->Browser.viewport()->grab().isNull());
+        const qint64 elapsed = shown.elapsed();
+
+        const QVariant first =
+            window->Browser.document()->resource(QTextDocument::ImageResource, QUrl("grey.png?0"));
+        QCOMPARE(PictureOf(first).size(), grey.size());
+        QCOMPARE(PictureOf(first).pixelColor(1000, 1000), grey.pixelColor(1000, 1000));
+        for (int i = 0; i < 20; ++i) {
+            const QVariant resource = window->Browser.document()->resource(
+                QTextDocument::ImageResource, QUrl(QString("grey.png?%1").arg(i)));
+            // A screen picture, one for all its addresses: nothing is left to
+            // turn into one when the page is laid out and drawn.
+            QCOMPARE(resource.userType(), QMetaType::QPixmap);
+            QCOMPARE(PixelsKey(resource), PixelsKey(first));
+        }
+        // The layout's conversions cost about 15 s here; decoding and
+        // showing the page once, a fraction of a second.
+        QVERIFY2(elapsed < 7500, qPrintable(QString::number(elapsed)));
     }
 
     void HostilePagesAreRefusedWithoutBlocking()
@@ -388,16 +442,18 @@ private slots:
             }
             QCOMPARE(program.UnansweredDialogs().size(), unanswered);
             QVERIFY2(opened_ == row.Opened, row.Name);
-            const auto pictureOf = [window](const QString& picture) {
-                return PictureOf(
-                    window->Browser.document()->resource(QTextDocument::ImageResource, QUrl(picture)));
+            const auto resourceOf = [window](const QString& picture) {
+                return window->Browser.document()->resource(QTextDocument::ImageResource, QUrl(picture));
+            };
+            const auto pictureOf = [&resourceOf](const QString& picture) {
+                return PictureOf(resourceOf(picture));
             };
             for (const QString& picture : row.Loaded) {
                 QVERIFY2(pictureOf(picture).size() == row.Size,
                          qPrintable(QString(row.Name) + ": " + picture));
                 // A picture decoded anew has pixels of its own.
                 if (row.DecodedOnce)
-                    QVERIFY2(pictureOf(picture).cacheKey() == pictureOf(row.Loaded.front()).cacheKey(),
+                    QVERIFY2(PixelsKey(resourceOf(picture)) == PixelsKey(resourceOf(row.Loaded.front())),
                              qPrintable(QString(row.Name) + ": " + picture));
             }
             for (const QString& picture : row.Refused)

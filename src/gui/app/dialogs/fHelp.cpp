@@ -112,13 +112,13 @@ void THelpBrowser::ShowHtml(const QUrl& url, const QString& html)
     setHtml(html);
 }
 
-QImage THelpBrowser::PictureOf(const QString& path)
+QPixmap THelpBrowser::PictureOf(const QString& path)
 {
     if (path.isEmpty()) return {};
     const auto known = pictures_.constFind(path);
     if (known != pictures_.cend()) return *known;
     const std::optional<QByteArray> bytes = help_window::ReadWithin(path);
-    QImage picture = bytes ? help_window::DecodedPicture(*bytes) : QImage();
+    const QPixmap picture = bytes ? QPixmap::fromImage(help_window::DecodedPicture(*bytes)) : QPixmap();
     pictures_.insert(path, picture);
     return picture;
 }
@@ -133,11 +133,11 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name)
     // A picture that does not decode would have the text layout load the
     // file by its name: every answer is a picture, Qt's sign for a missing
     // one where there is none. The file's path drops the address's query.
-    QImage picture = PictureOf(help_window::HelpFilePath(Page.resolved(name)));
+    QPixmap picture = PictureOf(help_window::HelpFilePath(Page.resolved(name)));
     if (picture.isNull())
         picture.load(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
     if (picture.isNull()) {
-        picture = QImage(1, 1, QImage::Format_ARGB32);
+        picture = QPixmap(1, 1);
         picture.fill(Qt::transparent);
     }
     return picture;

@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QImage>
+#include <QPixmap>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -38,7 +38,10 @@ std::optional<QByteArray> ReadHelpFile(const QUrl& url);
 // The browser of the help window: the pictures and style sheets of a page
 // come from the help folder only, relative addresses taken from the page.
 // Each file's picture is decoded once for the page, however many addresses
-// name it (the document keeps one resource per address, queries included).
+// name it (the document keeps one resource per address, queries included),
+// and handed over as a pixmap: the text layout turns any other picture into
+// one at every measure and paint of every address, seconds each for a large
+// picture that is not 32-bit.
 class THelpBrowser : public QTextBrowser
 {
 public:
@@ -57,9 +60,9 @@ private:
     // The picture of the help file at Path (a path HelpFilePath gave), null
     // when it cannot be read or decoded or announces more than
     // kMaxPicturePixels; decoded on its first use.
-    QImage PictureOf(const QString& path);
+    QPixmap PictureOf(const QString& path);
 
-    QHash<QString, QImage> pictures_;
+    QHash<QString, QPixmap> pictures_;
 };
 
 // The program's help window: shows the pages of the Help folder and follows
