@@ -129,7 +129,8 @@ TRawSamples RawSamplesOf(int32_t code)
 enum class TPlaneRead
 {
     Read,
-    LibraryError,
+    // A library error, or a tile that does not decode within its bytes.
+    Failed,
     Spoilt,
 };
 
@@ -153,7 +154,7 @@ TPlaneRead ReadPlane(const TCFitsioLibrary& fits, TFile* file, int naxis, long p
         int anyNull = 0;
         int status = 0;
         if (fits.ffgpxv(file, raw.DataType, first.data(), n, nullptr, buffer.get(), &anyNull, &status) != 0)
-            return TPlaneRead::LibraryError;
+            return TPlaneRead::Failed;
         if (!DecodeSamples(buffer.get(), target.Data + row * target.Width, n, raw.SampleType, false, scale,
                            stores))
             return TPlaneRead::Spoilt;
@@ -324,14 +325,18 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
                        TableFitsImage(fits, file.Get(), fileBytes);
     const long depth = size.Naxis >= 3 ? size.Sizes[2] : 1;
     const long plane = std::max<long>(cubeIndex, 1);
-    // The samples as they stand: the scale is ours to apply.
+    if (!found || raw.SampleType < 0 || (shape.Colour ? depth < 3 : plane > depth) ||
+        // The library hands over the samples as they stand: the scale is
+        // ours to apply.
+        fits.ffpscl(file.Get(), 1.0, 0.0, &status) != 0) {
+        image.AddLoadStatus(kFitsStatusNotLoaded);
+        return;
+    }
     // Rice tiles are checked before anything is reserved for them.
     TRiceImage rice;
-    const bool integerSamples = shape.Code == 8 || shape.Code == 16 || shape.Code == 32;
     const TRiceImage::TOpen tiles =
-        found ? rice.Open(fits, file.Get(), fileName, integerSamples) : TRiceImage::TOpen::Refused;
-    if (tiles == TRiceImage::TOpen::Refused || raw.SampleType < 0 ||
-        (shape.Colour ? depth < 3 : plane > depth) || fits.ffpscl(file.Get(), 1.0, 0.0, &status) != 0) {
+        rice.Open(fits, file.Get(), fileName, shape.Code == 8 || shape.Code == 16 || shape.Code == 32);
+    if (tiles == TRiceImage::TOpen::Refused) {
         image.AddLoadStatus(kFitsStatusNotLoaded);
         return;
     }
@@ -349,7 +354,7 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
         const TRiceImage::TRead decoded = rice.ReadPlane(number, scale, target);
         read = decoded == TRiceImage::TRead::Read     ? TPlaneRead::Read
                : decoded == TRiceImage::TRead::Spoilt ? TPlaneRead::Spoilt
-                                                      : TPlaneRead::LibraryError;
+                                                      : TPlaneRead::Failed;
     };
     if (shape.Colour) {
         red = NewReaderPlane(image, shape.Width, shape.Height);
@@ -360,7 +365,7 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
     } else {
         readPlane(plane, *main);
     }
-    if (!file.Close() && read == TPlaneRead::Read) read = TPlaneRead::LibraryError;
+    if (!file.Close() && read == TPlaneRead::Read) read = TPlaneRead::Failed;
     if (read != TPlaneRead::Read) {
         image.AddLoadStatus(read == TPlaneRead::Spoilt ? kFitsStatusBadFormat : kFitsStatusNotLoaded);
         return;

@@ -25,10 +25,11 @@ struct TFitsImageShape
 };
 
 // Reads the image that the header reader found in a compressed file into
-// Image. The library decodes the samples as they stand, and Scale (BSCALE and
-// BZERO as the header reader read them) is applied as the plain reader
-// applies it (DecodeSamples), so that a card means the same in a plain and a
-// compressed file whatever the library would make of it. The image taken is the
+// Image. The library decodes the samples as they stand (Rice tiles of
+// integer samples are decoded here, TRiceImage), and Scale (BSCALE and BZERO
+// as the header reader read them) is applied as the plain reader applies it
+// (DecodeSamples), so that a card means the same in a plain and a compressed
+// file whatever the library would make of it. The image taken is the
 // ImageIndex-th HDU (0 and 1 the first) that holds an image, counted from the
 // first that is not empty, as the header reader counts them; with CubeIndex
 // above 0 plane CubeIndex of it goes to the mono image, else a colour image
@@ -46,7 +47,8 @@ struct TFitsImageShape
 //   library divide by zero as it passes (a tile side or Rice block size of
 //   0), when the image is missing, of another size than Shape, its table
 //   lies about its tiles, a Rice-coded tile would make the library's decoder
-//   read past its bytes (RiceTiles.h), or the library reports any error
+//   read past its bytes (RiceTiles.h; refused before the planes are reserved
+//   when its bytes cannot hold its samples), or the library reports any error
 //   while reading;
 // - 1280 when the scale spoils a sample the library decoded (DecodeSamples),
 //   as for a plain file;

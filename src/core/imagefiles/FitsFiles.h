@@ -65,7 +65,8 @@ extern std::atomic<int32_t> PendingFitsImageIndex;
 //   size.
 // - A data unit that the file does not hold completely (a cut file), and a
 //   cube image past the last one: status 256, without sizing the image.
-// - Tile-compressed images are read through CFITSIO (ReadCompressedFits),
+// - Tile-compressed images are read through CFITSIO (ReadCompressedFits;
+//   Rice tiles of integer samples are decoded by the reader itself),
 //   which sizes the image only once the pixels are decoded; without the
 //   library: status 4096 + 256.
 // - A scale that spoils a sample read (DecodeSamples): carries it to 2^63 or
