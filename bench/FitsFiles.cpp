@@ -259,8 +259,11 @@ void BM_AutoLevels(benchmark::State& state)
 }
 BENCHMARK(BM_AutoLevels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Argument: multithreading on (1) or off (0); CFITSIO's read beside it
+// (BM_CfitsioReadRice) runs on one thread.
 void BM_FitsLoadRice(benchmark::State& state)
 {
+    const TThreadSwitch threads(state.range(0) != 0);
     ov::TAImage image;
     ov::FitsLoadImage(image, Frames().rice, 0, false);
     for (auto _ : state) {
@@ -270,7 +273,7 @@ void BM_FitsLoadRice(benchmark::State& state)
     }
     CountBytes(state, 4);
 }
-BENCHMARK(BM_FitsLoadRice)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FitsLoadRice)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveToFits(benchmark::State& state)
 {

@@ -20,8 +20,8 @@ bool TCFitsioLibrary::Bind()
            BindSymbol("ffdkinit", ffdkinit) && BindSymbol("ffclos", ffclos) && BindSymbol("ffghdt", ffghdt) &&
            BindSymbol("ffmrhd", ffmrhd) && BindSymbol("ffgidm", ffgidm) && BindSymbol("ffgisz", ffgisz) &&
            BindSymbol("ffgkyjj", ffgkyjj) && BindSymbol("ffgkys", ffgkys) &&
-           BindSymbol("ffghadll", ffghadll) && BindSymbol("ffgpxv", ffgpxv) && BindSymbol("ffcrim", ffcrim) &&
-           BindSymbol("ffppx", ffppx) && BindSymbol("ffprec", ffprec) &&
+           BindSymbol("ffghadll", ffghadll) && BindSymbol("ffgpxv", ffgpxv) && BindSymbol("ffpscl", ffpscl) &&
+           BindSymbol("ffcrim", ffcrim) && BindSymbol("ffppx", ffppx) && BindSymbol("ffprec", ffprec) &&
            BindSymbol("fits_set_compression_type", fits_set_compression_type) &&
            BindSymbol("fits_set_quantize_level", fits_set_quantize_level);
 }

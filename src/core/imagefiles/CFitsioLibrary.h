@@ -46,6 +46,8 @@ public:
     static constexpr int kShort = 21;
     static constexpr int kInt = 31;
     static constexpr int kFloat = 42;
+    static constexpr int kLongLong = 81;
+    static constexpr int kDouble = 82;
     static constexpr int kByteImage = 8;
     static constexpr int kShortImage = 16;
     static constexpr int kLongImage = 32;
@@ -79,6 +81,9 @@ public:
                     int* status) = nullptr;
     int (*ffgpxv)(TFile* file, int type, long* firstPixel, long long count, void* nullValue, void* pixels,
                   int* anyNull, int* status) = nullptr;
+    // fits_set_bscale: the scale the library applies to the current image's
+    // samples as it reads them, in place of its BSCALE and BZERO cards.
+    int (*ffpscl)(TFile* file, double scale, double zero, int* status) = nullptr;
     int (*ffcrim)(TFile* file, int bitpix, int axes, long* sizes, int* status) = nullptr;
     int (*ffppx)(TFile* file, int type, long* firstPixel, long long count, void* pixels,
                  int* status) = nullptr;

@@ -27,6 +27,9 @@ using TFile = TCFitsioLibrary::TFile;
 constexpr int32_t kMaxHdus = 100000;
 // Pixels handed to the library per call when writing.
 constexpr int64_t kWriteChunkPixels = 1 << 20;
+// Pixels asked of the library per call when reading: their samples stay in
+// the cache until they are scaled into the plane.
+constexpr int64_t kReadRunPixels = 1 << 16;
 // The notice on the FITS reference that the library writes into the empty
 // primary header of every compressed file. Read back, it joins the image's
 // header; written again into the image's own cards, it would add one more
@@ -95,16 +98,68 @@ bool FindImage(const TCFitsioLibrary& fits, TFile* file, int32_t imageIndex, int
     return false;
 }
 
-bool ReadPlane(const TCFitsioLibrary& fits, TFile* file, int naxis, long plane, TBWImage& target)
+// How the library hands over the samples of a BITPIX code as they stand, and
+// the sample type they are then in the machine's order.
+struct TRawSamples
 {
+    int DataType = 0;
+    int32_t SampleType = -1;
+};
+
+TRawSamples RawSamplesOf(int32_t code)
+{
+    switch (code) {
+    case 8:
+        return {TCFitsioLibrary::kByte, kSampleUInt8};
+    case 16:
+        return {TCFitsioLibrary::kShort, kSampleInt16};
+    case 32:
+        return {TCFitsioLibrary::kInt, kSampleInt32};
+    case 64:
+        return {TCFitsioLibrary::kLongLong, kSampleInt64};
+    case 33:
+        return {TCFitsioLibrary::kFloat, kSampleFloat32};
+    case 65:
+        return {TCFitsioLibrary::kDouble, kSampleFloat64};
+    default:
+        return {};
+    }
+}
+
+enum class TPlaneRead
+{
+    Read,
+    // A library error, or a tile that does not decode within its bytes.
+    Failed,
+    Spoilt,
+};
+
+// Plane Plane (from 1) of the current image into Target: the library's
+// samples as they stand, a run of rows at a time into a buffer that stays in
+// the cache, then scaled into the plane as the plain reader scales them.
+TPlaneRead ReadPlane(const TCFitsioLibrary& fits, TFile* file, int naxis, long plane, const TRawSamples& raw,
+                     const TSampleScale& scale, TBWImage& target)
+{
+    const int64_t rowsPerRun = std::max<int64_t>(1, kReadRunPixels / target.Width);
+    const int64_t runPixels = rowsPerRun * target.Width;
+    const auto buffer =
+        std::make_unique<uint8_t[]>(static_cast<size_t>(runPixels * SampleTypeBytes(raw.SampleType)));
     // The first pixel needs one coordinate per axis.
     std::vector<long> first(static_cast<size_t>(std::max(naxis, 3)), 1);
     first[2] = plane;
-    int anyNull = 0;
-    int status = 0;
-    fits.ffgpxv(file, TCFitsioLibrary::kFloat, first.data(), target.Count, nullptr, target.Data, &anyNull,
-                &status);
-    return status == 0;
+    const TSampleStores stores = StoresForTarget(target.Count);
+    for (int64_t row = 0; row < target.Height; row += rowsPerRun) {
+        const int64_t n = std::min<int64_t>(rowsPerRun, target.Height - row) * target.Width;
+        first[1] = static_cast<long>(row + 1);
+        int anyNull = 0;
+        int status = 0;
+        if (fits.ffgpxv(file, raw.DataType, first.data(), n, nullptr, buffer.get(), &anyNull, &status) != 0)
+            return TPlaneRead::Failed;
+        if (!DecodeSamples(buffer.get(), target.Data + row * target.Width, n, raw.SampleType, false, scale,
+                           stores))
+            return TPlaneRead::Spoilt;
+    }
+    return TPlaneRead::Read;
 }
 
 // An integer card of the current HDU; Fallback when the card is missing, false
@@ -244,7 +299,7 @@ bool WriteCompressedPlane(const TCFitsioLibrary& fits, TFile* file, const TBWIma
 } // namespace
 
 void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t imageIndex, int32_t cubeIndex,
-                        const TFitsImageShape& shape, int64_t fileBytes)
+                        const TFitsImageShape& shape, const TSampleScale& scale, int64_t fileBytes)
 {
     if (!CFitsioLoad()) {
         image.AddLoadStatus(kFitsStatusNoLibrary);
@@ -264,43 +319,59 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
         return;
 
     TImageSize size;
+    const TRawSamples raw = RawSamplesOf(shape.Code);
     const bool found = FindImage(fits, file.Get(), imageIndex, hduType, size) &&
                        size.Sizes[0] == shape.Width && size.Sizes[1] == shape.Height &&
                        TableFitsImage(fits, file.Get(), fileBytes);
     const long depth = size.Naxis >= 3 ? size.Sizes[2] : 1;
     const long plane = std::max<long>(cubeIndex, 1);
-    if (!found || (shape.Colour ? depth < 3 : plane > depth) || !RiceTilesFit(fits, file.Get(), fileName)) {
+    if (!found || raw.SampleType < 0 || (shape.Colour ? depth < 3 : plane > depth) ||
+        // The library hands over the samples as they stand: the scale is
+        // ours to apply.
+        fits.ffpscl(file.Get(), 1.0, 0.0, &status) != 0) {
         image.AddLoadStatus(kFitsStatusNotLoaded);
         return;
     }
+    // Rice tiles are checked before anything is reserved for them.
+    TRiceImage rice;
+    const TRiceImage::TOpen tiles =
+        rice.Open(fits, file.Get(), fileName, shape.Code == 8 || shape.Code == 16 || shape.Code == 32);
+    if (tiles == TRiceImage::TOpen::Refused) {
+        image.AddLoadStatus(kFitsStatusNotLoaded);
+        return;
+    }
+    const bool ownDecode = tiles == TRiceImage::TOpen::Decode;
     std::unique_ptr<TBWImage> main = NewReaderPlane(image, shape.Width, shape.Height);
     std::unique_ptr<TBWImage> red;
     std::unique_ptr<TBWImage> blue;
-    bool ok = false;
+    TPlaneRead read = TPlaneRead::Read;
+    const auto readPlane = [&](long number, TBWImage& target) {
+        if (read != TPlaneRead::Read) return;
+        if (!ownDecode) {
+            read = ReadPlane(fits, file.Get(), size.Naxis, number, raw, scale, target);
+            return;
+        }
+        const TRiceImage::TRead decoded = rice.ReadPlane(number, scale, target);
+        read = decoded == TRiceImage::TRead::Read     ? TPlaneRead::Read
+               : decoded == TRiceImage::TRead::Spoilt ? TPlaneRead::Spoilt
+                                                      : TPlaneRead::Failed;
+    };
     if (shape.Colour) {
         red = NewReaderPlane(image, shape.Width, shape.Height);
         blue = NewReaderPlane(image, shape.Width, shape.Height);
-        ok = ReadPlane(fits, file.Get(), size.Naxis, 1, *red) &&
-             ReadPlane(fits, file.Get(), size.Naxis, 2, *main) &&
-             ReadPlane(fits, file.Get(), size.Naxis, 3, *blue);
+        readPlane(1, *red);
+        readPlane(2, *main);
+        readPlane(3, *blue);
     } else {
-        ok = ReadPlane(fits, file.Get(), size.Naxis, plane, *main);
+        readPlane(plane, *main);
     }
-    ok = file.Close() && ok;
-    if (!ok) {
-        image.AddLoadStatus(kFitsStatusNotLoaded);
+    if (!file.Close() && read == TPlaneRead::Read) read = TPlaneRead::Failed;
+    if (read != TPlaneRead::Read) {
+        image.AddLoadStatus(read == TPlaneRead::Spoilt ? kFitsStatusBadFormat : kFitsStatusNotLoaded);
         return;
     }
-    // The library has applied BZERO and BSCALE: its floats are judged as the
-    // plain reader judges its own.
-    for (const TBWImage* decoded : {main.get(), red.get(), blue.get()}) {
-        if (decoded != nullptr && !SamplesFitPlanes(decoded->Data, decoded->Count)) {
-            image.AddLoadStatus(kFitsStatusBadFormat);
-            return;
-        }
-    }
     image.AdoptPlanes(std::move(main), std::move(red), std::move(blue));
-    image.FloatData = shape.FloatData;
+    image.FloatData = shape.Code == 33 || shape.Code == 65;
     image.ReadAstrometry();
     image.AddLoadStatus(kFitsStatusLoaded);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imagefiles/FitsSamples.h"
+
 #include <cstdint>
 #include <string>
 
@@ -18,11 +20,16 @@ struct TFitsImageShape
     int32_t Width = 0;
     int32_t Height = 0;
     bool Colour = false;
-    bool FloatData = false;
+    // The BITPIX code of the samples (8, 16, 32, 64, 33 for -32, 65 for -64).
+    int32_t Code = 0;
 };
 
 // Reads the image that the header reader found in a compressed file into
-// Image; the library applies BZERO and BSCALE itself. The image taken is the
+// Image. The library decodes the samples as they stand (Rice tiles of
+// integer samples are decoded here, TRiceImage), and Scale (BSCALE and BZERO
+// as the header reader read them) is applied as the plain reader applies it
+// (DecodeSamples), so that a card means the same in a plain and a compressed
+// file whatever the library would make of it. The image taken is the
 // ImageIndex-th HDU (0 and 1 the first) that holds an image, counted from the
 // first that is not empty, as the header reader counts them; with CubeIndex
 // above 0 plane CubeIndex of it goes to the mono image, else a colour image
@@ -40,16 +47,17 @@ struct TFitsImageShape
 //   library divide by zero as it passes (a tile side or Rice block size of
 //   0), when the image is missing, of another size than Shape, its table
 //   lies about its tiles, a Rice-coded tile would make the library's decoder
-//   read past its bytes (RiceTiles.h), or the library reports any error
+//   read past its bytes (RiceTiles.h; refused before the planes are reserved
+//   when its bytes cannot hold its samples), or the library reports any error
 //   while reading;
-// - 1280 when a pixel the library decoded, scaled, is a value the planes
-//   cannot hold (SamplesFitPlanes), as for a plain file;
-// - else 130: Image has Shape's size, colour and FloatData, the solution and
-//   calibration taken from the header.
+// - 1280 when the scale spoils a sample the library decoded (DecodeSamples),
+//   as for a plain file;
+// - else 130: Image has Shape's size and colour, FloatData for floating-point
+//   samples, the solution and calibration taken from the header.
 // Running out of memory for the planes marks Image OutOfMemory (NewReaderPlane)
 // and raises "Out of memory".
 void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t imageIndex, int32_t cubeIndex,
-                        const TFitsImageShape& shape, int64_t fileBytes);
+                        const TFitsImageShape& shape, const TSampleScale& scale, int64_t fileBytes);
 
 // Writes the image as a tile-compressed FITS file: an empty primary HDU and
 // the image in a compressed extension, tiles of one row, every header card

@@ -34,8 +34,8 @@ void FitsReadPlaneTopDown(std::FILE* file, TBWImage& plane, int32_t sampleType, 
 // The same as FitsReadPlaneFile from byte Offset of the open file
 // descriptor Fd (its position is not used or changed), with Scale applied to
 // every sample. Each sample is judged as it is decoded: false, and the rest
-// of the plane left unread, when one comes out as a value the planes cannot
-// hold (SamplesFitPlanes); true once the whole plane is read.
+// of the plane left unread, when the scale spoils one (DecodeSamples); true
+// once the whole plane is read.
 // With Range, the plane also leaves as TBWImage::GetMinMax (vector form on
 // processors with SSE) would leave it, unusable values (NaN) repaired, and
 // Range gets the extremes that call would return, taken as the samples are

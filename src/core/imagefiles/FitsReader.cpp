@@ -13,14 +13,17 @@
 #include "platform/FilePtr.h"
 #include "platform/FileServices.h"
 #include "vcl/EOrvetica.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ov {
 
@@ -106,22 +109,48 @@ int64_t FileSize(std::FILE* file)
     return fstat(fileno(file), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
-// One scale card: absent (Value keeps its default), or a number a FITS card
-// may hold that is finite as a double; false for anything else (NAN, INF,
-// 1E400, a text, no value), which neither this reader nor CFITSIO can apply.
-bool ReadScaleCard(const TFitsStrings& header, const std::string& keyword, double& value)
+// The number of a scale card's value: blanks around it, an exponent after E
+// or D in either case (astropy reads a lower-case d as FORTRAN writes it),
+// and a magnitude below the smallest double read as 0, as CFITSIO reads it.
+// False for any other text and for a magnitude beyond the largest double,
+// which no reader can apply.
+bool ScaleNumber(std::string_view text, double& value)
 {
-    const int32_t index = header.IndexOfName(FitsKeyword8(keyword));
-    if (index < 0) return true;
-    const std::string& card = header.Get(index);
-    if (card.size() < 10 || card.compare(8, 2, "= ") != 0) return false;
-    const std::string_view text = std::string_view(card).substr(10);
-    double number = 0.0;
-    if (!IsFitsNumberText(text.substr(0, text.find('/'))) || !FitsParseNumber(card, number, 10) ||
-        !std::isfinite(number))
-        return false;
-    value = number;
-    return true;
+    if (!IsFitsNumberText(text)) return false;
+    std::string number(TrimText(text));
+    if (number.front() == '+') number.erase(0, 1);
+    for (char& c : number)
+        if (c == 'd' || c == 'D') c = 'E';
+    const char* end = number.data() + number.size();
+    const auto [stop, error] = std::from_chars(number.data(), end, value);
+    if (stop != end) return false;
+    if (error == std::errc::result_out_of_range) {
+        const size_t exponent = number.find_first_of("eE");
+        if (exponent == std::string::npos || number.compare(exponent + 1, 1, "-") != 0) return false;
+        value = 0.0;
+        return true;
+    }
+    return error == std::errc() && std::isfinite(value);
+}
+
+// One scale card: absent (Value keeps its default), or a number that
+// ScaleNumber reads; false for anything else (NAN, INF, 1E400, a text, no
+// value), which no reader can apply. A keyword given twice counts by its
+// last card, and the blank after "=" may be missing, as CFITSIO reads a
+// header.
+bool ReadScaleCard(const TFitsStrings& header, std::string_view keyword, double& value)
+{
+    const std::string name = FitsKeyword8(keyword);
+    const std::vector<std::string>& lines = header.Lines();
+    const auto card = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& line) {
+        const size_t equals = line.find('=');
+        return equals != std::string::npos &&
+               SameTextIgnoringCase(std::string_view(line).substr(0, equals), name);
+    });
+    if (card == lines.rend()) return true;
+    if (card->size() < 9 || (*card)[8] != '=') return false;
+    const std::string_view text = std::string_view(*card).substr(9);
+    return ScaleNumber(text.substr(0, text.find('/')), value);
 }
 
 // The scale of the samples, the same for a plain and a tile-compressed image:
@@ -184,7 +213,7 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
 
     const bool floatData = code == 33 || code == 65;
     if (compressed) {
-        ReadCompressedFits(image, fileName, imageIndex, cubeIndex, {width, height, colour, floatData},
+        ReadCompressedFits(image, fileName, imageIndex, cubeIndex, {width, height, colour, code}, scale,
                            FileSize(file.get()));
         return;
     }
@@ -200,9 +229,9 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
     TBWImage::TMinMax extremes{1e25f, -1e25f};
     for (int32_t i = 0; i < planeCount; ++i) {
         TBWImage::TMinMax planeExtremes{1e25f, -1e25f};
-        // Samples that come out where the planes would turn them into 0 (the
-        // scale takes them there, or they lie there in the file) are not
-        // opened as zeros: the file is refused.
+        // Samples the scale spoils (carried where the planes would turn them
+        // into 0, or turned into 0 by the product) are not opened as zeros:
+        // the file is refused.
         if (!FitsReadPlaneAt(fd, dataStart + i * planeBytes, *planes[i], sampleType, true, scale,
                              range ? &planeExtremes : nullptr)) {
             image.AddLoadStatus(kFitsStatusBadFormat);

@@ -28,22 +28,11 @@ constexpr int kBlock = 16;
 constexpr float kPlaneLimit = 9223372036854775808.0f;
 static_assert(std::bit_cast<uint32_t>(kPlaneLimit) == kUnusableBits);
 
-// The one test of a value the planes cannot hold (SamplesFitPlanes).
+// The one test of a value the planes cannot hold.
 bool IsOutOfPlaneRange(float v)
 {
     return std::fabs(v) >= kPlaneLimit;
 }
-
-#if defined(__SSE2__)
-
-// IsOutOfPlaneRange of four values: all bits set in the lanes that are.
-__m128 OutOfPlaneRange4(__m128 v)
-{
-    return _mm_cmpge_ps(_mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))),
-                        _mm_set1_ps(kPlaneLimit));
-}
-
-#endif
 
 template <typename T> T Swapped(T v)
 {
@@ -84,36 +73,63 @@ template <TScaleMode Mode, typename T> float Scaled(T sample, double a, double b
     }
 }
 
-template <typename T, bool Swap, TScaleMode Mode> float DecodeOne(T sample, double a, double b)
+template <typename T, bool Swap> T InMachineOrder(T sample)
 {
-    if constexpr (Swap) sample = Swapped(sample);
-    return Scaled<Mode>(sample, a, b);
+    if constexpr (Swap) return Swapped(sample);
+    return sample;
 }
 
-// The decoders tell whether every value they stored is one the planes hold
-// (SamplesFitPlanes), judged as the values are made.
+// The scale has spoilt the sample: carried it where the planes cannot hold
+// it (2^63 and beyond, infinities) though as it stands it lies within, or
+// turned it into 0 though it is a normal number (a scale so small that the
+// product underflows, which BSCALE 0 does to every sample). A sample that is
+// out of range as it stands is the file's own and reads as the planes take
+// it; NaN is the undefined pixel.
+template <TScaleMode Mode, typename T> bool Spoilt(T sample, float value, double a)
+{
+    if constexpr (Mode == TScaleMode::None) {
+        (void)sample;
+        (void)value;
+        (void)a;
+        return false;
+    } else {
+        const float stored = static_cast<float>(sample);
+        bool spoilt = IsOutOfPlaneRange(value) && !IsOutOfPlaneRange(stored);
+        if constexpr (Mode == TScaleMode::MultiplyAdd)
+            spoilt |= std::fabs(stored) >= std::numeric_limits<float>::min() &&
+                      static_cast<float>(static_cast<double>(sample) * a) == 0.0f;
+        else
+            (void)a;
+        return spoilt;
+    }
+}
+
+// The decoders tell whether the scale left every sample as the planes can
+// hold it (no sample Spoilt), judged as the values are made.
 template <typename T, bool Swap, TScaleMode Mode>
 bool DecodeRun(const uint8_t* source, float* target, int64_t n, double a, double b)
 {
-    bool out = false;
+    bool spoilt = false;
     int64_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         T samples[kBlock];
         std::memcpy(samples, source + i * static_cast<int64_t>(sizeof(T)), sizeof samples);
         float values[kBlock];
         for (int j = 0; j < kBlock; ++j) {
-            values[j] = DecodeOne<T, Swap, Mode>(samples[j], a, b);
-            out |= IsOutOfPlaneRange(values[j]);
+            const T sample = InMachineOrder<T, Swap>(samples[j]);
+            values[j] = Scaled<Mode>(sample, a, b);
+            spoilt |= Spoilt<Mode>(sample, values[j], a);
         }
         std::memcpy(target + i, values, sizeof values);
     }
     for (; i < n; ++i) {
-        T sample;
-        std::memcpy(&sample, source + i * static_cast<int64_t>(sizeof(T)), sizeof sample);
-        target[i] = DecodeOne<T, Swap, Mode>(sample, a, b);
-        out |= IsOutOfPlaneRange(target[i]);
+        T raw;
+        std::memcpy(&raw, source + i * static_cast<int64_t>(sizeof(T)), sizeof raw);
+        const T sample = InMachineOrder<T, Swap>(raw);
+        target[i] = Scaled<Mode>(sample, a, b);
+        spoilt |= Spoilt<Mode>(sample, target[i], a);
     }
-    return !out;
+    return !spoilt;
 }
 
 // BZERO 32768, 2^31 or 2^63 with BSCALE 1 on signed integers of 16, 32 or
@@ -239,38 +255,32 @@ template <bool Stream> int64_t DecodeVector8(const uint8_t* source, float* targe
     return i;
 }
 
-// 32-bit integers always fit the planes; single floats are judged as they
-// go (Fits false when one does not).
+// 32-bit integers and single floats without a scale: no sample is spoilt.
 template <bool Swap, bool Stream, bool IsFloat>
-int64_t DecodeVector32(const uint8_t* source, float* target, int64_t n, bool& fits)
+int64_t DecodeVector32(const uint8_t* source, float* target, int64_t n)
 {
     const auto* in = reinterpret_cast<const __m128i*>(source);
-    __m128 out = _mm_setzero_ps();
     int64_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         for (int q = 0; q < 4; ++q) {
             __m128i v = _mm_loadu_si128(in + i / 4 + q);
             if constexpr (Swap) v = Swap32x4(v);
-            if constexpr (IsFloat) {
-                const __m128 value = _mm_castsi128_ps(v);
-                out = _mm_or_ps(out, OutOfPlaneRange4(value));
-                PutSampleFloats<Stream>(target + i + 4 * q, value);
-            } else {
+            if constexpr (IsFloat)
+                PutSampleFloats<Stream>(target + i + 4 * q, _mm_castsi128_ps(v));
+            else
                 PutSampleFloats<Stream>(target + i + 4 * q, _mm_cvtepi32_ps(v));
-            }
         }
     }
-    if (_mm_movemask_ps(out) != 0) fits = false;
     return i;
 }
 
 // The common layouts of image files, 16 samples at a time; the number of
-// samples done, the rest being left to the general code. Fits is set false
-// when a value stored is one the planes cannot hold (8- and 16-bit samples
-// with an offset these paths take never are).
+// samples done, the rest being left to the general code. None of the scales
+// these paths take spoils a sample (8- and 16-bit samples with a whole
+// offset, 32-bit samples unscaled).
 template <bool Stream>
 int64_t DecodeVector(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
-                     const TSampleScale& scale, bool& fits)
+                     const TSampleScale& scale)
 {
     switch (sampleType) {
     case kSampleUInt8:
@@ -288,10 +298,10 @@ int64_t DecodeVector(const uint8_t* source, float* target, int64_t n, int32_t sa
     case kSampleFloat32: {
         if (scale.A != 1.0 || scale.B != 0.0) return 0;
         if (sampleType == kSampleFloat32)
-            return bigEndian ? DecodeVector32<true, Stream, true>(source, target, n, fits)
-                             : DecodeVector32<false, Stream, true>(source, target, n, fits);
-        return bigEndian ? DecodeVector32<true, Stream, false>(source, target, n, fits)
-                         : DecodeVector32<false, Stream, false>(source, target, n, fits);
+            return bigEndian ? DecodeVector32<true, Stream, true>(source, target, n)
+                             : DecodeVector32<false, Stream, true>(source, target, n);
+        return bigEndian ? DecodeVector32<true, Stream, false>(source, target, n)
+                         : DecodeVector32<false, Stream, false>(source, target, n);
     }
     default:
         return 0;
@@ -308,7 +318,7 @@ int64_t DecodeStreamed(const uint8_t* source, float* target, int64_t n, int32_t 
     const int64_t head = std::min<int64_t>(n, misalignment == 0 ? 0 : (16 - misalignment) / 4);
     if (!DecodeSamplesPlain(source, target, head, sampleType, bigEndian, scale)) fits = false;
     const int64_t done = head + DecodeVector<true>(source + head * SampleTypeBytes(sampleType), target + head,
-                                                   n - head, sampleType, bigEndian, scale, fits);
+                                                   n - head, sampleType, bigEndian, scale);
     _mm_sfence();
     return done;
 }
@@ -316,7 +326,7 @@ int64_t DecodeStreamed(const uint8_t* source, float* target, int64_t n, int32_t 
 #else
 
 template <bool Stream>
-int64_t DecodeVector(const uint8_t*, float*, int64_t, int32_t, bool, const TSampleScale&, bool&)
+int64_t DecodeVector(const uint8_t*, float*, int64_t, int32_t, bool, const TSampleScale&)
 {
     return 0;
 }
@@ -480,31 +490,6 @@ bool IsUsableValue(double v)
     return std::bit_cast<uint32_t>(std::fabs(static_cast<float>(v))) < kUnusableBits;
 }
 
-#if defined(__SSE2__)
-
-// The whole blocks of 16 values up to the first that holds a value out of
-// range; the number of values found in range.
-int64_t FitVector(const float* values, int64_t n)
-{
-    int64_t i = 0;
-    for (; i + kBlock <= n; i += kBlock) {
-        __m128 out = _mm_setzero_ps();
-        for (int q = 0; q < 4; ++q)
-            out = _mm_or_ps(out, OutOfPlaneRange4(_mm_loadu_ps(values + i + 4 * q)));
-        if (_mm_movemask_ps(out) != 0) break;
-    }
-    return i;
-}
-
-#else
-
-int64_t FitVector(const float*, int64_t)
-{
-    return 0;
-}
-
-#endif
-
 } // namespace
 
 int32_t SampleTypeBytes(int32_t sampleType)
@@ -558,20 +543,13 @@ bool ScaleKeepsSamplesUsable(int32_t sampleType, const TSampleScale& scale)
            IsUsableValue(static_cast<double>(high) * scale.A + scale.B);
 }
 
-bool SamplesFitPlanes(const float* values, int64_t n)
-{
-    for (int64_t i = FitVector(values, n); i < n; ++i)
-        if (IsOutOfPlaneRange(values[i])) return false;
-    return true;
-}
-
 bool DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
                    const TSampleScale& scale, TSampleStores stores)
 {
     bool fits = true;
     const int64_t done = stores == TSampleStores::Streamed
                              ? DecodeStreamed(source, target, n, sampleType, bigEndian, scale, fits)
-                             : DecodeVector<false>(source, target, n, sampleType, bigEndian, scale, fits);
+                             : DecodeVector<false>(source, target, n, sampleType, bigEndian, scale);
     return DecodeSamplesPlain(source + done * SampleTypeBytes(sampleType), target + done, n - done,
                               sampleType, bigEndian, scale) &&
            fits;

@@ -43,13 +43,6 @@ struct TSampleScale
 // range, a bound none of their samples keeps to).
 bool ScaleKeepsSamplesUsable(int32_t sampleType, const TSampleScale& scale);
 
-// True when the image planes hold every value of the run as it stands: below
-// 2^63 in magnitude, or NaN, the undefined pixel of floating-point data. The
-// planes' range pass would turn anything else (2^63 and beyond, infinities)
-// into 0, so a reader refuses samples that come out so rather than open them
-// as zeros.
-bool SamplesFitPlanes(const float* values, int64_t n);
-
 // How DecodeSamples stores its floats: through the caches, or streamed to
 // memory past them, which saves reading the target first where it is far
 // larger than the caches and will not be read again soon (a whole frame).
@@ -68,9 +61,15 @@ inline TSampleStores StoresForTarget(int64_t floats)
 
 // N samples of the type at Source (big-endian when BigEndian, else in the
 // machine's order; no alignment needed) become N floats at Target. Streamed
-// stores are complete for other threads when the call returns. The result is
-// SamplesFitPlanes of the floats stored, judged as they are made, so that a
-// reader needs no pass of its own over them.
+// stores are complete for other threads when the call returns. False when
+// the scale has spoilt a sample, judged as the floats are made: carried it
+// to 2^63 or beyond in magnitude (or to an infinity), which the planes'
+// range pass would turn into 0, though the sample as it stands lies within;
+// or turned a sample that is a normal number into 0 (the product with A
+// underflows, as BSCALE 0 does to every sample). A sample that is out of
+// that range as it stands (an infinity, a float of 1e20, a 64-bit integer
+// that rounds to 2^63) is the file's own and is stored as it comes, for the
+// range pass to take as it takes any such value; NaN is the undefined pixel.
 bool DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
                    const TSampleScale& scale, TSampleStores stores = TSampleStores::Cached);
 

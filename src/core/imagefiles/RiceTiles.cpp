@@ -1,5 +1,6 @@
 #include "imagefiles/RiceTiles.h"
 
+#include "base/ParallelFor.h"
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/FilePromise.h"
 #include "platform/FileServices.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <string_view>
@@ -22,6 +24,8 @@ using TFile = TCFitsioLibrary::TFile;
 constexpr int32_t kMaxTileAxes = 6;
 // Bits of a run of zeros in a Rice code that the walk follows.
 constexpr int32_t kLongestZeroRun = 1 << 27;
+// Tiles per thread at least when the tiles are decoded here.
+constexpr int64_t kTilesPerThread = 16;
 
 // The number of significant bits of each byte value.
 constexpr std::array<uint8_t, 256> kBitCount = [] {
@@ -60,27 +64,33 @@ uint32_t LowBits(uint32_t value, int32_t bits)
     return value & ((1u << bits) - 1u);
 }
 
-} // namespace
+// The sample undone from its mapped difference to the one before, in the
+// unsigned arithmetic of the sample's width.
+template <typename U> U Unmapped(uint32_t diff, U last)
+{
+    diff = (diff & 1u) == 0 ? diff >> 1 : ~(diff >> 1);
+    return static_cast<U>(diff + last);
+}
 
-bool RiceStreamFits(const uint8_t* bytes, size_t length, int64_t pixels, int32_t blockSize, int32_t bytePix)
+// The library's Rice decoder walked byte for byte over a stream of samples
+// of sizeof(U) bytes, stopping at the first byte it would read past Length;
+// with Output the samples are stored at Out as the library stores them.
+template <typename U, bool Output>
+bool RiceWalk(const uint8_t* bytes, size_t length, int64_t pixels, int32_t blockSize, U* out)
 {
     // Split bits, the largest split and the bits of a sample stored as it is.
-    int32_t fsBits = 5, fsMax = 25, sampleBits = 32;
-    if (bytePix == 1) {
-        fsBits = 3;
-        fsMax = 6;
-        sampleBits = 8;
-    } else if (bytePix == 2) {
-        fsBits = 4;
-        fsMax = 14;
-        sampleBits = 16;
-    } else {
-        bytePix = 4;
-    }
+    constexpr int32_t bytePix = sizeof(U);
+    constexpr int32_t fsBits = bytePix == 1 ? 3 : bytePix == 2 ? 4 : 5;
+    constexpr int32_t fsMax = bytePix == 1 ? 6 : bytePix == 2 ? 14 : 25;
+    constexpr int32_t sampleBits = 8 * bytePix;
     if (blockSize < 1 || length < static_cast<size_t>(bytePix)) return false;
     // The first sample is stored whole; the bit buffer starts with the next
     // byte. The decoder keeps an unsigned 32-bit buffer, whose overflow in
     // long splits this walk repeats, since later reads depend on it.
+    uint32_t first = 0;
+    for (int32_t k = 0; k < bytePix; ++k)
+        first = first << 8 | bytes[k];
+    U last = static_cast<U>(first);
     TByteSource source(bytes + bytePix, length - static_cast<size_t>(bytePix));
     uint32_t b = source.Next();
     int32_t bits = 8;
@@ -95,13 +105,23 @@ bool RiceStreamFits(const uint8_t* bytes, size_t length, int64_t pixels, int32_t
         const int64_t end = std::min(i + blockSize, pixels);
         if (fs < 0) {
             // All differences zero: nothing more is read.
+            if constexpr (Output) std::fill(out + i, out + end, last);
             i = end;
         } else if (fs == fsMax) {
             // Samples stored as they are.
             for (; i < end && !source.Overrun(); ++i) {
-                for (int32_t k = sampleBits - bits - 8; k >= 0; k -= 8)
-                    source.Next();
-                b = bits > 0 ? LowBits(source.Next(), bits) : 0;
+                int32_t k = sampleBits - bits;
+                uint32_t diff = k < 32 ? b << k : 0;
+                for (k -= 8; k >= 0; k -= 8)
+                    diff |= source.Next() << k;
+                if (bits > 0) {
+                    const uint32_t next = source.Next();
+                    diff |= next >> -k;
+                    b = LowBits(next, bits);
+                } else {
+                    b = 0;
+                }
+                if constexpr (Output) out[i] = last = Unmapped(diff, last);
             }
         } else {
             for (; i < end && !source.Overrun(); ++i) {
@@ -121,11 +141,32 @@ bool RiceStreamFits(const uint8_t* bytes, size_t length, int64_t pixels, int32_t
                     b = (b << 8) | source.Next();
                     bits += 8;
                 }
+                if constexpr (Output)
+                    out[i] = last = Unmapped((static_cast<uint32_t>(zeros) << fs) | (b >> bits), last);
                 b = LowBits(b, bits);
             }
         }
     }
     return !source.Overrun();
+}
+
+} // namespace
+
+bool RiceStreamFits(const uint8_t* bytes, size_t length, int64_t pixels, int32_t blockSize, int32_t bytePix)
+{
+    if (bytePix == 1) return RiceWalk<uint8_t, false>(bytes, length, pixels, blockSize, nullptr);
+    if (bytePix == 2) return RiceWalk<uint16_t, false>(bytes, length, pixels, blockSize, nullptr);
+    return RiceWalk<uint32_t, false>(bytes, length, pixels, blockSize, nullptr);
+}
+
+bool RiceDecode(const uint8_t* bytes, size_t length, int64_t pixels, int32_t blockSize, int32_t bytePix,
+                void* samples)
+{
+    if (bytePix == 1)
+        return RiceWalk<uint8_t, true>(bytes, length, pixels, blockSize, static_cast<uint8_t*>(samples));
+    if (bytePix == 2)
+        return RiceWalk<uint16_t, true>(bytes, length, pixels, blockSize, static_cast<uint16_t*>(samples));
+    return RiceWalk<uint32_t, true>(bytes, length, pixels, blockSize, static_cast<uint32_t*>(samples));
 }
 
 namespace {
@@ -282,41 +323,171 @@ int64_t TilePixels(const TRiceTable& t, int64_t row)
     return pixels;
 }
 
-} // namespace
+// The descriptor of tile Row: its byte count and its offset in the heap.
+std::pair<uint64_t, uint64_t> TileDescriptor(const TRiceTable& t, const std::vector<uint8_t>& table,
+                                             int64_t row)
+{
+    const uint8_t* descriptor = table.data() + row * t.RowBytes + t.Column;
+    const int32_t half = t.DescriptorBytes / 2;
+    return {BigEndianAt(descriptor, half), BigEndianAt(descriptor + half, half)};
+}
 
-bool RiceTilesFit(const TCFitsioLibrary& fits, TFile* file, const std::string& fileName)
+// The table's rows, read from the file of FileBytes bytes; false when the
+// file does not hold them.
+bool ReadTableRows(std::FILE* stream, int64_t fileBytes, const TRiceTable& t, std::vector<uint8_t>& table)
+{
+    if (!FileHolds(fileBytes, t.DataStart, t.RowBytes * t.Rows)) return false;
+    table.resize(static_cast<size_t>(t.RowBytes * t.Rows));
+    return ReadExactAt(stream, t.DataStart, table.data(), table.size());
+}
+
+bool IsRiceCoded(const TCFitsioLibrary& fits, TFile* file)
 {
     bool found = false;
     const std::string type = TextKey(fits, file, "ZCMPTYPE", found);
-    if (!SameTextIgnoringCase(type, "RICE_1") && !SameTextIgnoringCase(type, "RICE_ONE")) return true;
-    TRiceTable t;
-    if (!ReadRiceTable(fits, file, t)) return false;
+    return SameTextIgnoringCase(type, "RICE_1") || SameTextIgnoringCase(type, "RICE_ONE");
+}
 
-    const platform::TFilePtr stream = platform::OpenRegularFileStream(fileName);
-    if (stream == nullptr) return false;
-    const int64_t fileBytes = FileSizeOf(stream.get());
-    if (!FileHolds(fileBytes, t.DataStart, t.RowBytes * t.Rows)) return false;
-    std::vector<uint8_t> table(static_cast<size_t>(t.RowBytes * t.Rows));
-    if (!ReadExactAt(stream.get(), t.DataStart, table.data(), table.size())) return false;
-
+// Every tile that has Rice bytes passes RiceStreamFits, its bytes within the
+// file.
+bool WalkTiles(std::FILE* stream, int64_t fileBytes, const TRiceTable& t, const std::vector<uint8_t>& table)
+{
     std::vector<uint8_t> tile;
     for (int64_t row = 0; row < t.Rows; ++row) {
-        const uint8_t* descriptor = table.data() + row * t.RowBytes + t.Column;
-        const int32_t half = t.DescriptorBytes / 2;
-        const uint64_t count = BigEndianAt(descriptor, half);
-        const uint64_t offset = BigEndianAt(descriptor + half, half);
+        const auto [count, offset] = TileDescriptor(t, table, row);
         // Tiles without Rice bytes are read from the other columns.
         if (count == 0) continue;
         if (count > INT32_MAX || offset > static_cast<uint64_t>(INT64_MAX / 2)) return false;
         const int64_t at = t.DataStart + t.Heap + static_cast<int64_t>(offset);
         if (!FileHolds(fileBytes, at, static_cast<int64_t>(count))) return false;
         tile.resize(count);
-        if (!ReadExactAt(stream.get(), at, tile.data(), tile.size()) ||
+        if (!ReadExactAt(stream, at, tile.data(), tile.size()) ||
             !RiceStreamFits(tile.data(), tile.size(), TilePixels(t, row), static_cast<int32_t>(t.BlockSize),
                             static_cast<int32_t>(t.BytePix)))
             return false;
     }
     return true;
+}
+
+// The fewest bytes a stream of Pixels samples may take: its first sample and
+// the split of every block.
+int64_t LeastStreamBytes(const TRiceTable& t, int64_t pixels)
+{
+    const int64_t fsBits = t.BytePix == 1 ? 3 : t.BytePix == 2 ? 4 : 5;
+    const int64_t blocks = (pixels + t.BlockSize - 1) / t.BlockSize;
+    return t.BytePix + blocks * fsBits / 8;
+}
+
+int32_t SampleTypeOfBytes(int64_t bytePix)
+{
+    return bytePix == 1 ? kSampleUInt8 : bytePix == 2 ? kSampleInt16 : kSampleInt32;
+}
+
+} // namespace
+
+TRiceImage::TOpen TRiceImage::Open(const TCFitsioLibrary& fits, TFile* file, const std::string& fileName,
+                                   bool integerSamples)
+{
+    tiles_.clear();
+    if (!IsRiceCoded(fits, file)) return TOpen::Library;
+    TRiceTable t;
+    if (!ReadRiceTable(fits, file, t)) return TOpen::Refused;
+    const platform::TFilePtr stream = platform::OpenRegularFileStream(fileName);
+    if (stream == nullptr) return TOpen::Refused;
+    const int64_t fileBytes = FileSizeOf(stream.get());
+    std::vector<uint8_t> table;
+    if (!ReadTableRows(stream.get(), fileBytes, t, table)) return TOpen::Refused;
+
+    // Integer samples in the one column of Rice bytes, tiles one plane deep:
+    // the table holds nothing else for the library to apply.
+    long long fields = 0, heapBytes = 0;
+    bool decodable = integerSamples && IntegerKey(fits, file, "TFIELDS", fields) && fields == 1 &&
+                     IntegerKey(fits, file, "PCOUNT", heapBytes) &&
+                     (t.BytePix == 1 || t.BytePix == 2 || t.BytePix == 4) && t.BlockSize >= 1 && t.Axes >= 2;
+    for (const char* key : {"ZSCALE", "ZZERO", "ZBLANK"}) {
+        long long ignored = 0;
+        char comment[TCFitsioLibrary::kCommentBytes] = {};
+        int status = 0;
+        decodable =
+            decodable && fits.ffgkyjj(file, key, &ignored, comment, &status) == TCFitsioLibrary::kKeyNotFound;
+    }
+    for (int32_t a = 2; a < t.Axes; ++a)
+        decodable = decodable && t.Tiles[static_cast<size_t>(a)] == 1;
+    // Every tile's bytes lie within the file and can hold its samples, and
+    // the tiles share no bytes: so the planes this reader then reserves are
+    // bounded by what the file holds.
+    int64_t total = 0;
+    for (int64_t row = 0; row < t.Rows && decodable; ++row) {
+        const auto [count, offset] = TileDescriptor(t, table, row);
+        if (count > INT32_MAX || offset > static_cast<uint64_t>(INT64_MAX / 2)) return TOpen::Refused;
+        const int64_t at = t.DataStart + t.Heap + static_cast<int64_t>(offset);
+        if (count == 0) {
+            decodable = false;
+            break;
+        }
+        if (!FileHolds(fileBytes, at, static_cast<int64_t>(count)) ||
+            static_cast<int64_t>(count) < LeastStreamBytes(t, TilePixels(t, row)))
+            return TOpen::Refused;
+        total += static_cast<int64_t>(count);
+        tiles_.push_back({at, static_cast<int32_t>(count)});
+    }
+    if (!decodable || total > heapBytes) {
+        tiles_.clear();
+        return WalkTiles(stream.get(), fileBytes, t, table) ? TOpen::Library : TOpen::Refused;
+    }
+    fileName_ = fileName;
+    blockSize_ = static_cast<int32_t>(t.BlockSize);
+    bytePix_ = static_cast<int32_t>(t.BytePix);
+    tileWidth_ = std::min(t.Tiles[0], t.Sizes[0]);
+    tileHeight_ = std::min(t.Tiles[1], t.Sizes[1]);
+    return TOpen::Decode;
+}
+
+TRiceImage::TRead TRiceImage::ReadPlane(long plane, const TSampleScale& scale, TBWImage& target) const
+{
+    const int64_t width = target.Width;
+    const int64_t height = target.Height;
+    const int64_t across = (width - 1) / tileWidth_ + 1;
+    const int64_t perPlane = across * ((height - 1) / tileHeight_ + 1);
+    const int64_t firstTile = (plane - 1) * perPlane;
+    if (plane < 1 || firstTile + perPlane > static_cast<int64_t>(tiles_.size())) return TRead::Refused;
+    const platform::TFilePtr stream = platform::OpenRegularFileStream(fileName_);
+    if (stream == nullptr) return TRead::Refused;
+    const int fd = fileno(stream.get());
+    const int32_t sampleType = SampleTypeOfBytes(bytePix_);
+    std::atomic<int32_t> outcome{static_cast<int32_t>(TRead::Read)};
+    const auto fail = [&](TRead why) { outcome.store(static_cast<int32_t>(why), std::memory_order_relaxed); };
+    const auto decodeTiles = [&](auto nextItem) {
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> samples(static_cast<size_t>(tileWidth_ * tileHeight_ * bytePix_));
+        for (int64_t item = nextItem();
+             item < perPlane && outcome.load(std::memory_order_relaxed) == static_cast<int32_t>(TRead::Read);
+             item = nextItem()) {
+            const TTile& tile = tiles_[static_cast<size_t>(firstTile + item)];
+            bytes.resize(static_cast<size_t>(tile.Bytes));
+            const int64_t x0 = item % across * tileWidth_;
+            const int64_t y0 = item / across * tileHeight_;
+            const int64_t w = std::min(tileWidth_, width - x0);
+            const int64_t h = std::min(tileHeight_, height - y0);
+            if (platform::ReadAt(fd, bytes.data(), tile.Bytes, tile.At) != tile.Bytes ||
+                !RiceDecode(bytes.data(), bytes.size(), w * h, blockSize_, bytePix_, samples.data()))
+                return fail(TRead::Refused);
+            for (int64_t r = 0; r < h; ++r)
+                if (!DecodeSamples(samples.data() + r * w * bytePix_, target.Data + (y0 + r) * width + x0, w,
+                                   sampleType, false, scale))
+                    return fail(TRead::Spoilt);
+        }
+    };
+    const auto threads = static_cast<int32_t>(std::min<int64_t>(ThreadCount(), perPlane / kTilesPerThread));
+    if (threads < 2) {
+        int64_t next = 0;
+        decodeTiles([&next] { return next++; });
+    } else {
+        TSyncCounter counter(threads);
+        TSyncCounter::ParCall(counter,
+                              [&] { decodeTiles([&counter] { return int64_t{counter.NextIndex()}; }); });
+    }
+    return static_cast<TRead>(outcome.load());
 }
 
 } // namespace ov

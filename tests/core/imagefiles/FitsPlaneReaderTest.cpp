@@ -225,11 +225,12 @@ TEST(FitsPlaneReader, TheRangeTakenWhileReadingIsThatOfTheSeparatePass)
     }
 }
 
-// A sample that comes out, scaled or as it stands, where the planes would
-// turn it into 0 (2^63 and beyond, the infinities) ends the read with false,
-// wherever it lies in a plane read by one thread or by many; the range is
-// left as it was. NaN does not.
-TEST(FitsPlaneReader, ValuesThePlanesCannotHoldStopTheRead)
+// A sample that the scale carries where the planes would turn it into 0
+// (2^63 and beyond, the infinities), or turns into 0 itself, ends the read
+// with false, wherever it lies in a plane read by one thread or by many; the
+// range is left as it was. A sample that lies there as it stands is the
+// file's own and does not, nor does NaN.
+TEST(FitsPlaneReader, SamplesTheScaleSpoilsStopTheRead)
 {
     struct TCase
     {
@@ -239,9 +240,10 @@ TEST(FitsPlaneReader, ValuesThePlanesCannotHoldStopTheRead)
         bool Read;
     };
     const TCase cases[] = {
-        {kSampleFloat32, std::numeric_limits<double>::infinity(), {}, false},
-        {kSampleFloat32, 1e30, {}, false},
-        {kSampleFloat64, -3e19, {}, false},
+        {kSampleFloat32, std::numeric_limits<double>::infinity(), {}, true},
+        {kSampleFloat32, 1e30, {}, true},
+        {kSampleFloat64, -3e19, {}, true},
+        {kSampleInt16, -3, {1e-300, 0.0}, false},
         {kSampleInt16, 3, {1.0, 9.3e18}, false},
         {kSampleInt32, -40, {2.5e20, 0.5}, false},
         {kSampleFloat32, 1e12, {1e8, 0.0}, false},

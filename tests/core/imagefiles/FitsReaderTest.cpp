@@ -4,9 +4,12 @@
 
 #include "base/image/TAImage.h"
 #include "core/imagefiles/FitsTestSupport.h"
+#include "imagefiles/OpenImageFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -244,7 +247,6 @@ std::vector<std::string> CardsWith(std::vector<std::string> cards, const std::st
 TEST_F(FitsReader, FormatsNotReadAndHostileSizes)
 {
     const std::string data = BigEndian<uint8_t>({1, 2, 3, 4});
-    const double infinity = std::numeric_limits<double>::infinity();
     struct Case
     {
         std::string what;
@@ -275,9 +277,9 @@ TEST_F(FitsReader, FormatsNotReadAndHostileSizes)
         {"30000 x 30000 without data", ImageCards(-64, {30000, 30000}), data, 256},
         {"a colour cube without its blue plane", ImageCards(8, {100, 100, 3}), std::string(20000, '\x01'),
          256},
-        // Samples that come out, scaled or as they stand, where the planes
-        // would turn them into 0 (2^63 and beyond in magnitude, infinities):
-        // judged on the samples read, never opened as zeros.
+        // Samples that the scale carries where the planes would turn them
+        // into 0 (2^63 and beyond in magnitude): judged on the samples read,
+        // never opened as zeros.
         {"BZERO 9.3e18", CardsWith(ImageCards(16, {2, 1}), "BZERO   =               9.3E18"), data, 1280,
          true},
         {"BZERO 2^63 on 64 bits", CardsWith(ImageCards(64, {2, 1}), "BZERO   =  9223372036854775808"),
@@ -286,10 +288,6 @@ TEST_F(FitsReader, FormatsNotReadAndHostileSizes)
          BigEndian<int64_t>({1, 1e12}), 1280},
         {"floats 1e12 with BSCALE 1e8", CardsWith(ImageCards(-32, {2, 1}), "BSCALE  =                  1E8"),
          BigEndian<float>({1, 1e12}), 1280, true},
-        {"a float of 1e30", ImageCards(-32, {2, 1}), BigEndian<float>({1e30, 1}), 1280, true},
-        {"an infinite double", ImageCards(-64, {2, 1}), BigEndian<double>({1, -infinity}), 1280, true},
-        {"a 64-bit sample that rounds to 2^63", ImageCards(64, {2, 1}),
-         BigEndian<int64_t>({9223372036854774784.0, 1}), 1280},
     };
     // Scale cards that hold no number to apply, and BSCALE 0 (every pixel
     // BZERO): refused, a plain file as its compressed copy.
@@ -325,6 +323,120 @@ TEST_F(FitsReader, FormatsNotReadAndHostileSizes)
             // the refused file.
             EXPECT_TRUE(load.image.HasSize(5, 7)) << c.what << " " << path;
             EXPECT_LT(TAllocationWatch::Largest, 10000) << c.what << " " << path;
+        }
+    }
+}
+
+// Scale cards and samples at the edges of what the planes hold, the files
+// that open beside those refused, each plain and, where the library writes
+// such samples, as a GZIP copy and an fpack Rice copy, which open alike. A
+// sample that is out of the planes' range as it stands (an infinity, a float
+// of 1e20) is the file's own and opens as it is, for the range pass to take;
+// one that the scale carries out of range or turns into 0 refuses the file.
+// A scale card is read as CFITSIO reads it (no blank after "=", the last of
+// two cards, 1e-400 as 0); a lower-case d as astropy reads it (CFITSIO drops
+// such a card).
+TEST_F(FitsReader, SamplesAndScaleCardsAtTheEdgesOfThePlanes)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* what;
+        int bitpix;
+        std::vector<std::string> scaleCards;
+        std::vector<double> samples;
+        int32_t status;
+        // The pixels of an image that opens.
+        Floats pixels;
+        // CFITSIO reads the plain file's cards the same way.
+        bool asCfitsio = false;
+    };
+    const Case cases[] = {
+        {"a float of 1e20", -32, {}, {1e20, 1}, 130, {1e20f, 1}, true},
+        {"a float of 1e30", -32, {}, {1e30, 1}, 130, {1e30f, 1}, true},
+        {"an infinite float with BSCALE 2",
+         -32,
+         {"BSCALE  =                  2.0"},
+         {inf, 1},
+         130,
+         {INFINITY, 2},
+         true},
+        {"an infinite double", -64, {}, {1, -inf}, 130, {1, -INFINITY}, true},
+        {"a 64-bit sample that rounds to 2^63", 64, {}, {9223372036854774784.0, 1}, 130, {0x1p63f, 1}, true},
+        {"floats 1e12 with BSCALE 1e8", -32, {"BSCALE  =                  1E8"}, {1, 1e12}, 1280, {}},
+        {"BSCALE 1d1, BZERO 3.2768d4",
+         16,
+         {"BSCALE  = 1d1", "BZERO   = 3.2768d4"},
+         {1, -4},
+         130,
+         {32778, 32728}},
+        {"BSCALE 1D1", 16, {"BSCALE  = 1D1"}, {1, -4}, 130, {10, -40}, true},
+        {"BSCALE =2.0 without a blank", 16, {"BSCALE  =2.0"}, {1, -4}, 130, {2, -8}, true},
+        {"BZERO 1e-400", 16, {"BZERO   = 1e-400"}, {1, -4}, 130, {1, -4}, true},
+        {"BSCALE twice", 16, {"BSCALE  = 2.0", "BSCALE  = 3.0"}, {1, -4}, 130, {3, -12}, true},
+        {"BSCALE 1e-40 on 32-bit", 32, {"BSCALE  = 1E-40"}, {1, 1000}, 130, {1e-40f, 1e-37f}, true},
+        {"zeros only with BSCALE 1e-300", 16, {"BSCALE  = 1e-300"}, {0, 0}, 130, {0, 0}, true},
+        {"BSCALE 1e-300", 16, {"BSCALE  = 1e-300"}, {1, -4}, 1280, {}},
+        {"BSCALE 4.9e-324", 16, {"BSCALE  = 4.9e-324"}, {1, -4}, 1280, {}},
+        {"BSCALE 1e-400", 16, {"BSCALE  = 1e-400"}, {1, -4}, 1280, {}},
+        {"floats 1e-20 with BSCALE 1e-30", -32, {"BSCALE  = 1E-30"}, {5, 1e-20}, 1280, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> cards = ImageCards(c.bitpix, {2, 1});
+        cards.insert(cards.end(), c.scaleCards.begin(), c.scaleCards.end());
+        const std::string data = SamplesOf(c.bitpix, c.samples);
+        std::vector<std::string> paths = {Write("edge.fits", cards, data)};
+#ifdef ORVETICA_TEST_CFITSIO
+        if (c.status == 130 && c.asCfitsio) {
+            const TCfitsioImage peer = CfitsioRead(paths[0], 1);
+            ASSERT_EQ(peer.status, 0) << c.what;
+            EXPECT_TRUE(SameBits(peer.Plane(1), c.pixels)) << c.what;
+        }
+        // The library compresses no 64-bit integers.
+        if (c.bitpix != 64) {
+            paths.push_back(folder_ / "edge-gzip.fz");
+            ASSERT_EQ(WriteCompressedCopy(paths.back(), cards, data), 0) << c.what;
+        }
+#endif
+#ifdef ORVETICA_TEST_FPACK
+        // fpack would quantise floats.
+        if (c.bitpix > 0 && c.bitpix != 64) {
+            paths.push_back(folder_ / "edge-rice.fz");
+            std::remove(paths.back().c_str());
+            ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_FPACK) + " -r -O " + Quoted(paths.back()) + " " +
+                                 Quoted(paths[0]) + " 2>/dev/null"),
+                      0)
+                << c.what;
+        }
+#endif
+        for (const std::string& path : paths) {
+            TLoad load;
+            load.image.Resize(5, 7, false);
+            Load(load, path);
+            EXPECT_EQ(load.Status(), c.status) << c.what << " " << path;
+            if (c.status != 130) {
+                EXPECT_TRUE(load.image.HasSize(5, 7)) << c.what << " " << path;
+                continue;
+            }
+            ASSERT_TRUE(load.image.HasSize(2, 1)) << c.what << " " << path;
+            EXPECT_TRUE(SameBits(PlaneValues(*load.image.Main), c.pixels)) << c.what << " " << path;
+        }
+    }
+}
+
+// A float frame that astropy wrote with one infinite and one undefined
+// sample opens whole; the open dispatcher's range pass makes the infinite
+// pixel 0, as it makes any value of that size, and the rest are the file's.
+TEST_F(FitsReader, AFloatFrameWithOneInfiniteSampleOpens)
+{
+    TAImage image;
+    ASSERT_EQ(OpenImageFile(TestDataPath("inf-nan-8x8.fits"), 0, nullptr, image), 130);
+    ASSERT_TRUE(image.HasSize(8, 8));
+    for (int32_t y = 0; y < 8; ++y) {
+        for (int32_t x = 0; x < 8; ++x) {
+            const float expected = x == 5 && y == 2 ? 0.0f : static_cast<float>(8 * y + x) * 1.5f - 20.0f;
+            if (x == 1 && y == 6) continue;
+            EXPECT_EQ(image.Main->Data[8 * y + x], expected) << x << " " << y;
         }
     }
 }

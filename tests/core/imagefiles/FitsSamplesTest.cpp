@@ -134,61 +134,115 @@ TEST(FitsSamples, SignedSamplesOffsetByHalfTheirRangeAreTheUnsignedValues)
     EXPECT_EQ(Decode(stored16, kSampleInt16, true, {1.0, 32768.0}), Floats({0, 1, 40000, 65535}));
 }
 
-// The values the planes hold as they stand: below 2^63 in magnitude, and NaN;
-// 2^63 and beyond and the infinities are not, wherever they lie in a run.
-TEST(FitsSamples, SamplesFitThePlanesBelow2To63AndAsNaN)
+// Big-endian samples of the type.
+std::string SamplesOfType(int32_t type, const std::vector<double>& values)
 {
-    const float below = std::bit_cast<float>(0x5EFFFFFFu);
-    const float at = std::bit_cast<float>(0x5F000000u);
-    const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float signallingNan = std::bit_cast<float>(0x7F800001u);
+    switch (type) {
+    case kSampleInt16:
+        return BigEndian<int16_t>(values);
+    case kSampleInt32:
+        return BigEndian<int32_t>(values);
+    case kSampleInt64:
+        return BigEndian<int64_t>(values);
+    case kSampleFloat32:
+        return BigEndian<float>(values);
+    default:
+        return BigEndian<double>(values);
+    }
+}
+
+// The scale spoils a sample that it carries to 2^63 or beyond though the
+// sample lies within as it stands, or that it turns into 0 though the sample
+// is a normal number. A sample out of range as it stands and NaN are the
+// file's own; so is 0, whatever the scale. Judged wherever the sample lies
+// in a run of zeros.
+TEST(FitsSamples, TheScaleSpoilsSamplesItCarriesOutOfRangeOrTurnsIntoZero)
+{
+    const double below = std::bit_cast<float>(0x5EFFFFFFu);
+    const double at = std::bit_cast<float>(0x5F000000u);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case
     {
-        float value;
+        const char* what;
+        int32_t type;
+        double sample;
+        TSampleScale scale;
         bool fits;
     };
-    const Case cases[] = {{0.0f, true},          {-0.0f, true},  {1e-42f, true}, {-5.5f, true},
-                          {below, true},         {-below, true}, {nan, true},    {-nan, true},
-                          {signallingNan, true}, {at, false},    {-at, false},   {1e30f, false},
-                          {-3e38f, false},       {inf, false},   {-inf, false}};
+    const Case cases[] = {
+        {"a float just below 2^63", kSampleFloat32, below, {}, true},
+        {"a float of 2^63", kSampleFloat32, at, {}, true},
+        {"a float of 1e30", kSampleFloat32, 1e30, {}, true},
+        {"an infinity", kSampleFloat32, -inf, {}, true},
+        {"an infinity doubled", kSampleFloat32, inf, {2.0, 0.0}, true},
+        {"NaN scaled", kSampleFloat32, nan, {2.0, 1.0}, true},
+        {"a float just below 2^63 doubled", kSampleFloat32, below, {2.0, 0.0}, false},
+        {"a float of 1e12 times 1e8", kSampleFloat32, 1e12, {1e8, 0.0}, false},
+        {"a float of 1e-20 times 1e-30", kSampleFloat32, 1e-20, {1e-30, 0.0}, false},
+        {"a subnormal float times 1e-10", kSampleFloat32, 1e-40, {1e-10, 0.0}, true},
+        {"16-bit plus 9.3e18", kSampleInt16, 1, {1.0, 9.3e18}, false},
+        {"16-bit times 1e-300", kSampleInt16, -4, {1e-300, 0.0}, false},
+        {"16-bit times 1e-300 plus 5", kSampleInt16, 1, {1e-300, 5.0}, false},
+        {"16-bit times 4.9e-324", kSampleInt16, 1, {4.9e-324, 0.0}, false},
+        {"32-bit times 1e-45, a subnormal float", kSampleInt32, 1, {1e-45, 0.0}, true},
+        {"32-bit times 1e-46", kSampleInt32, 1, {1e-46, 0.0}, false},
+        {"a 64-bit sample that rounds to 2^63", kSampleInt64, 9223372036854774784.0, {}, true},
+        {"a 64-bit sample that rounds to 2^63, plus 1",
+         kSampleInt64,
+         9223372036854774784.0,
+         {1.0, 1.0},
+         true},
+        {"64-bit 2^62 doubled", kSampleInt64, 4611686018427387904.0, {2.0, 0.0}, false},
+        {"64-bit -1 as unsigned", kSampleInt64, -1, {1.0, 9223372036854775808.0}, false},
+        {"a double of 1e300", kSampleFloat64, 1e300, {}, true},
+        {"a double of 1e300 times 1e-290", kSampleFloat64, 1e300, {1e-290, 0.0}, true},
+        {"a double of 1e-300 halved", kSampleFloat64, 1e-300, {0.5, 0.0}, true},
+        {"a float of 1e30 halved", kSampleFloat32, 1e30, {0.5, 0.0}, true},
+        {"a double of 1e15 plus 1e19", kSampleFloat64, 1e15, {1.0, 1e19}, false},
+    };
     for (const Case& c : cases) {
-        // Alone, and among ordinary values at every place of runs around
-        // the block size.
-        EXPECT_EQ(SamplesFitPlanes(&c.value, 1), c.fits) << c.value;
-        for (const int64_t n : {15, 16, 17, 40}) {
+        for (const int64_t n : {1, 15, 16, 17, 40}) {
             for (int64_t place = 0; place < n; ++place) {
-                Floats run(static_cast<size_t>(n), 3.0f);
-                run[static_cast<size_t>(place)] = c.value;
-                EXPECT_EQ(SamplesFitPlanes(run.data(), n), c.fits) << c.value << " " << n << " " << place;
+                std::vector<double> values(static_cast<size_t>(n), 0.0);
+                values[static_cast<size_t>(place)] = c.sample;
+                const std::string bytes = SamplesOfType(c.type, values);
+                Floats out(static_cast<size_t>(n));
+                EXPECT_EQ(DecodeSamples(reinterpret_cast<const uint8_t*>(bytes.data()), out.data(), n, c.type,
+                                        true, c.scale),
+                          c.fits)
+                    << c.what << " " << n << " " << place;
             }
         }
     }
-    EXPECT_TRUE(SamplesFitPlanes(nullptr, 0));
 }
 
 // The vector paths (16 samples at a time, both byte orders, 8-bit samples
 // with a whole offset) and the streamed stores, which start at any float of
-// the target, give what the samples one by one give, and judge the values
-// as SamplesFitPlanes does (random bytes hold infinities, NaN and values
-// past 2^63 as floats and doubles).
+// the target, give what the samples one by one give, and judge the run as
+// the samples one by one judge it (random bytes hold infinities, NaN and
+// values past 2^63 as floats and doubles).
 TEST(FitsSamples, RunsOfAnyLengthAndPlaceDecodeAlike)
 {
     std::mt19937 random(3);
     std::string bytes(8 * 80, '\0');
     for (char& b : bytes)
         b = static_cast<char>(random());
-    for (const TSampleScale scale : {TSampleScale{}, TSampleScale{1.0, 32768.0}, TSampleScale{1.0, -3.0},
-                                     TSampleScale{2.0, 1.0}, TSampleScale{1.0, 2147483648.0},
-                                     TSampleScale{1.0, 9223372036854775808.0}, TSampleScale{1e15, 0.0}}) {
+    for (const TSampleScale scale :
+         {TSampleScale{}, TSampleScale{1.0, 32768.0}, TSampleScale{1.0, -3.0}, TSampleScale{2.0, 1.0},
+          TSampleScale{1.0, 2147483648.0}, TSampleScale{1.0, 9223372036854775808.0}, TSampleScale{1e15, 0.0},
+          TSampleScale{1e-300, 0.0}}) {
         for (int32_t type = kSampleUInt8; type <= kSampleFloat64; ++type) {
             const int32_t sampleBytes = SampleTypeBytes(type);
             for (const bool bigEndian : {true, false}) {
                 for (int64_t n = 0; n <= 70; n += 7) {
                     Floats single(static_cast<size_t>(n));
+                    bool singlesFit = true;
                     for (int64_t i = 0; i < n; ++i)
-                        DecodeSamples(reinterpret_cast<const uint8_t*>(bytes.data()) + i * sampleBytes,
-                                      single.data() + i, 1, type, bigEndian, scale);
+                        singlesFit =
+                            DecodeSamples(reinterpret_cast<const uint8_t*>(bytes.data()) + i * sampleBytes,
+                                          single.data() + i, 1, type, bigEndian, scale) &&
+                            singlesFit;
                     for (const TSampleStores stores : {TSampleStores::Cached, TSampleStores::Streamed}) {
                         for (const size_t offset : {0, 1, 3}) {
                             Floats out(static_cast<size_t>(n) + offset, -99.0f);
@@ -198,8 +252,8 @@ TEST(FitsSamples, RunsOfAnyLengthAndPlaceDecodeAlike)
                             EXPECT_TRUE(SameBits(
                                 Floats(out.begin() + static_cast<ptrdiff_t>(offset), out.end()), single))
                                 << type << " " << bigEndian << " " << n << " " << offset << " " << scale.B;
-                            // The judgement made on the way is that of the values stored.
-                            EXPECT_EQ(fits, SamplesFitPlanes(single.data(), n))
+                            // The judgement made on the way is that of the samples one by one.
+                            EXPECT_EQ(fits, singlesFit)
                                 << type << " " << bigEndian << " " << n << " " << offset << " " << scale.B;
                         }
                     }

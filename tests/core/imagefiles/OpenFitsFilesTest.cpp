@@ -275,12 +275,12 @@ TEST_F(OpenFitsFiles, FilesThatDoNotOpenSayWhy)
     }
 }
 
-// Samples that come out at 2^63 or beyond, where the planes' range pass
-// repairs every value to 0, whether a BSCALE and BZERO take them there or
-// they lie there in the file: the file would open with those samples as
-// zeros, so it is refused, judged on the samples it holds. Samples within
-// reach open with their values, undefined floating-point pixels (NaN) as 0,
-// and so do the published files with their scales.
+// Samples that a BSCALE and BZERO take to 2^63 or beyond, where the planes'
+// range pass repairs every value to 0: the file would open with those
+// samples as zeros, so it is refused, judged on the samples it holds.
+// Samples within reach open with their values, undefined floating-point
+// pixels (NaN) and samples that lie beyond 2^63 in the file as 0, and so do
+// the published files with their scales.
 TEST_F(OpenFitsFiles, ScalesThatWouldOpenSamplesAsZerosAreRefused)
 {
     const auto card = [](const std::string& key, const std::string& value) {
@@ -337,7 +337,9 @@ TEST_F(OpenFitsFiles, ScalesThatWouldOpenSamplesAsZerosAreRefused)
          BigEndian<int16_t>({1, 0, 40, -1}),
          {1.4e14f, -1.4e14f, static_cast<float>(40 * 1.4e14)}},
         {"64-bit samples", 64, {}, BigEndian<int64_t>({-5, 0, 1e12, 42}), {-5, -5, 1e12f}},
-        {"a huge float sample", -32, {}, BigEndian<float>({-5, 1e30f, nan, 7}), {}},
+        // A float that is out of the planes' range as it stands is the
+        // file's own: the range pass makes it 0, as NaN.
+        {"a huge float sample", -32, {}, BigEndian<float>({-5, 1e30f, nan, 7}), {-5, -5, 7}},
         {"undefined float samples", -32, {}, BigEndian<float>({-5, 0.5, nan, 7}), {-5, -5, 7}},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,9 @@
-// Rice-coded tiles checked before CFITSIO decodes them: streams coded by
-// CFITSIO itself pass whole and fail cut short; every mutated stream the
-// check passes is decoded by CFITSIO from bytes that end at a page no one may
-// read, so a single byte read past them would end the test; a file whose
-// tiles are damaged is refused before the library sees them.
+// Rice-coded tiles checked and decoded: streams coded by CFITSIO itself pass
+// whole and fail cut short; every mutated stream the check passes is decoded
+// by CFITSIO from bytes that end at a page no one may read, so a single byte
+// read past them would end the test, and our decode of it gives the samples
+// the library gives; a file whose tiles are damaged is refused; fpack's tiles
+// of every shape open as CFITSIO reads them.
 
 #include "core/imagefiles/FitsTestSupport.h"
 
@@ -16,6 +17,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -133,10 +136,11 @@ private:
     uint8_t* base_ = nullptr;
 };
 
-// The library's decoder for the stream's sample size; its status.
-int LibraryDecode(uint8_t* bytes, size_t length, const TStream& s)
+// The library's decoder for the stream's sample size; its status, the
+// samples in Out (Pixels x BytePix bytes).
+int LibraryDecode(uint8_t* bytes, size_t length, const TStream& s, std::vector<uint32_t>& out)
 {
-    std::vector<uint32_t> out(static_cast<size_t>(s.Pixels));
+    out.assign(static_cast<size_t>(s.Pixels), 0);
     const int clen = static_cast<int>(length);
     if (s.BytePix == 1)
         return fits_rdecomp_byte(bytes, clen, reinterpret_cast<unsigned char*>(out.data()), s.Pixels,
@@ -147,6 +151,23 @@ int LibraryDecode(uint8_t* bytes, size_t length, const TStream& s)
     return fits_rdecomp(bytes, clen, out.data(), s.Pixels, s.BlockSize);
 }
 
+int LibraryDecode(uint8_t* bytes, size_t length, const TStream& s)
+{
+    std::vector<uint32_t> out;
+    return LibraryDecode(bytes, length, s, out);
+}
+
+// The samples of RiceDecode and the library's are the same bytes.
+bool DecodesAsTheLibrary(const std::vector<uint8_t>& bytes, uint8_t* guardedCopy, const TStream& s)
+{
+    std::vector<uint32_t> library;
+    std::vector<uint32_t> ours(static_cast<size_t>(s.Pixels), 0x5a5a5a5a);
+    if (LibraryDecode(guardedCopy, bytes.size(), s, library) != 0 ||
+        !RiceDecode(bytes.data(), bytes.size(), s.Pixels, s.BlockSize, s.BytePix, ours.data()))
+        return false;
+    return std::memcmp(ours.data(), library.data(), static_cast<size_t>(s.Pixels * s.BytePix)) == 0;
+}
+
 TEST(RiceTiles, StreamsOfTheLibrarysCoderFitWholeAndNotCutShort)
 {
     TGuardedBytes guarded;
@@ -155,8 +176,13 @@ TEST(RiceTiles, StreamsOfTheLibrarysCoderFitWholeAndNotCutShort)
         ASSERT_LE(s.Bytes.size(), guarded.Capacity());
         EXPECT_TRUE(RiceStreamFits(s.Bytes.data(), s.Bytes.size(), s.Pixels, s.BlockSize, s.BytePix));
         EXPECT_EQ(LibraryDecode(guarded.Place(s.Bytes), s.Bytes.size(), s), 0);
-        for (const size_t cut : {size_t{1}, size_t{2}, s.Bytes.size() / 2, s.Bytes.size() - 1})
+        EXPECT_TRUE(DecodesAsTheLibrary(s.Bytes, guarded.Place(s.Bytes), s));
+        std::vector<uint32_t> samples(static_cast<size_t>(s.Pixels));
+        for (const size_t cut : {size_t{1}, size_t{2}, s.Bytes.size() / 2, s.Bytes.size() - 1}) {
             EXPECT_FALSE(RiceStreamFits(s.Bytes.data(), cut, s.Pixels, s.BlockSize, s.BytePix)) << cut;
+            EXPECT_FALSE(RiceDecode(s.Bytes.data(), cut, s.Pixels, s.BlockSize, s.BytePix, samples.data()))
+                << cut;
+        }
         EXPECT_FALSE(RiceStreamFits(s.Bytes.data(), s.Bytes.size(), s.Pixels, 0, s.BytePix));
         // More pixels than coded run off the end.
         EXPECT_FALSE(RiceStreamFits(s.Bytes.data(), s.Bytes.size(), 100 * s.Pixels, s.BlockSize, s.BytePix));
@@ -192,55 +218,96 @@ TEST(RiceTiles, EveryMutantThatFitsIsReadByTheLibraryWithinItsBytes)
             }
             if (!RiceStreamFits(bytes.data(), bytes.size(), s.Pixels, s.BlockSize, s.BytePix)) {
                 ++refused;
+                // The decode that stores the samples stops where the walk does.
+                std::vector<uint32_t> samples(static_cast<size_t>(s.Pixels));
+                EXPECT_FALSE(
+                    RiceDecode(bytes.data(), bytes.size(), s.Pixels, s.BlockSize, s.BytePix, samples.data()));
                 continue;
             }
             ++fitting;
             EXPECT_EQ(LibraryDecode(guarded.Place(bytes), bytes.size(), s), 0);
+            // The samples are the library's, damaged as they may be.
+            EXPECT_TRUE(DecodesAsTheLibrary(bytes, guarded.Place(bytes), s));
         }
     }
     EXPECT_GT(fitting, 100);
     EXPECT_GT(refused, 100);
 }
 
+// Where the table of the file's first extension lies: its first byte, the
+// bytes of a row, its rows and the end of its heap.
+struct TTablePlace
+{
+    long long Data = 0;
+    long long RowBytes = 0;
+    long long Rows = 0;
+    long long End = 0;
+};
+
+TTablePlace TableOf(const std::string& path)
+{
+    TTablePlace place;
+    fitsfile* file = nullptr;
+    int status = 0;
+    long long header = 0;
+    fits_open_diskfile(&file, path.c_str(), READONLY, &status);
+    fits_movabs_hdu(file, 2, nullptr, &status);
+    fits_get_hduaddrll(file, &header, &place.Data, &place.End, &status);
+    fits_read_key_lnglng(file, "NAXIS1", &place.RowBytes, nullptr, &status);
+    fits_read_key_lnglng(file, "NAXIS2", &place.Rows, nullptr, &status);
+    fits_close_file(file, &status);
+    EXPECT_EQ(status, 0);
+    return place;
+}
+
 // The heap of the file's first extension (the tiles' bytes) filled with
 // Value: every tile then asks for more bytes than it has.
 std::string WithHeapFilled(const std::string& bytes, const TTempFolder& folder, uint8_t value)
 {
-    const std::string path = folder.Write("damaged.fits", bytes);
-    fitsfile* file = nullptr;
-    int status = 0;
-    long long header = 0, data = 0, end = 0, rowBytes = 0, rows = 0;
-    fits_open_diskfile(&file, path.c_str(), READONLY, &status);
-    fits_movabs_hdu(file, 2, nullptr, &status);
-    fits_get_hduaddrll(file, &header, &data, &end, &status);
-    fits_read_key_lnglng(file, "NAXIS1", &rowBytes, nullptr, &status);
-    fits_read_key_lnglng(file, "NAXIS2", &rows, nullptr, &status);
-    fits_close_file(file, &status);
-    EXPECT_EQ(status, 0);
+    const TTablePlace place = TableOf(folder.Write("damaged.fits", bytes));
     std::string damaged = bytes;
-    const auto heap = static_cast<size_t>(data + rowBytes * rows);
-    std::memset(damaged.data() + heap, value, static_cast<size_t>(end) - heap);
+    const auto heap = static_cast<size_t>(place.Data + place.RowBytes * place.Rows);
+    std::memset(damaged.data() + heap, value, static_cast<size_t>(place.End) - heap);
     return folder.Write("damaged.fits", damaged);
 }
 
-bool TilesFit(const std::string& path)
+// Every tile of the file's first extension (one 32-bit descriptor a row)
+// said to take Count bytes.
+std::string WithTileBytes(const std::string& bytes, const TTempFolder& folder, uint8_t count)
 {
-    if (!CFitsioLoad()) return false;
+    const TTablePlace place = TableOf(folder.Write("short.fits", bytes));
+    std::string damaged = bytes;
+    for (long long row = 0; row < place.Rows; ++row) {
+        const auto at = static_cast<size_t>(place.Data + row * place.RowBytes);
+        damaged.replace(at, 4, std::string{'\0', '\0', '\0', static_cast<char>(count)});
+    }
+    return folder.Write("short.fits", damaged);
+}
+
+TRiceImage::TOpen TilesOpen(const std::string& path)
+{
+    if (!CFitsioLoad()) return TRiceImage::TOpen::Refused;
     const TCFitsioLibrary& fits = CFitsioLibrary();
     TCFitsioLibrary::TFile* file = nullptr;
     int status = 0;
     int type = 0;
-    if (fits.ffdkopn(&file, path.c_str(), TCFitsioLibrary::kReadOnly, &status) != 0) return false;
+    if (fits.ffdkopn(&file, path.c_str(), TCFitsioLibrary::kReadOnly, &status) != 0)
+        return TRiceImage::TOpen::Refused;
     fits.ffmrhd(file, 1, &type, &status);
-    const bool fit = status == 0 && RiceTilesFit(fits, file, path);
+    TRiceImage rice;
+    const TRiceImage::TOpen open =
+        status == 0 ? rice.Open(fits, file, path, true) : TRiceImage::TOpen::Refused;
     fits.ffclos(file, &status);
-    return fit;
+    return open;
 }
 
+// A file whose tiles run past their bytes is refused by the one decode; one
+// whose tiles are too short to hold their samples is refused before any
+// plane is reserved for them.
 TEST(RiceTiles, AFileWhoseTilesRunPastTheirBytesIsRefused)
 {
     TTempFolder folder;
-    ASSERT_TRUE(TilesFit(kRiceFile));
+    ASSERT_EQ(TilesOpen(kRiceFile), TRiceImage::TOpen::Decode);
     TAImage whole;
     ASSERT_EQ(OpenImageFile(kRiceFile, 0, nullptr, whole) & kStatusLoaded, kStatusLoaded);
 
@@ -248,12 +315,91 @@ TEST(RiceTiles, AFileWhoseTilesRunPastTheirBytesIsRefused)
     // Bits all set: the largest split everywhere, samples stored whole,
     // far more bytes than each tile holds.
     const std::string damaged = WithHeapFilled(original, folder, 0xFF);
-    EXPECT_FALSE(TilesFit(damaged));
     TAImage image;
     image.Resize(3, 2, false);
     EXPECT_EQ(OpenImageFile(damaged, 0, nullptr, image), kStatusNotLoaded);
     EXPECT_TRUE(image.HasSize(3, 2));
+
+    const std::string shortTiles = WithTileBytes(original, folder, 3);
+    EXPECT_EQ(TilesOpen(shortTiles), TRiceImage::TOpen::Refused);
+    fitstest::TAllocationWatch watch;
+    EXPECT_EQ(OpenImageFile(shortTiles, 0, nullptr, image), kStatusNotLoaded);
+    EXPECT_TRUE(image.HasSize(3, 2));
+    EXPECT_LT(fitstest::TAllocationWatch::Largest, 10000);
 }
+
+#ifdef ORVETICA_TEST_FPACK
+// An image of whole numbers in Lo..Hi: runs of one value (blocks of zero
+// differences), runs of the two ends (samples stored as they are) and noise.
+void FillPattern(TAImage& image, int32_t width, int32_t height, bool colour, float lo, float hi,
+                 uint32_t seed)
+{
+    image.Resize(width, height, colour);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> noise(lo, hi);
+    for (TBWImage* plane : {image.Main.get(), image.Red.get(), image.Blue.get()}) {
+        if (plane == nullptr) continue;
+        for (int64_t i = 0; i < plane->Count; ++i) {
+            const int64_t run = i / 70 % 3;
+            plane->Data[i] = run == 0   ? lo
+                             : run == 1 ? (random() % 2 == 0 ? lo : hi)
+                                        : std::nearbyint(noise(random));
+        }
+    }
+}
+
+// Rice tiles that fpack writes, of every shape and sample size, open with the
+// samples CFITSIO reads from them, scaled alike (BZERO 32768 for unsigned
+// 16-bit samples), in every plane of a colour image.
+TEST(RiceTiles, FpackTilesOfEveryShapeOpenAsCfitsioReadsThem)
+{
+    TTempFolder folder;
+    struct Case
+    {
+        const char* what;
+        float lo;
+        float hi;
+        bool colour;
+        const char* tiles;
+    };
+    const Case cases[] = {
+        {"8-bit rows", 0, 255, false, ""},
+        {"16-bit tiles of 7 x 5", -3000, 3000, false, "-t 7,5"},
+        {"unsigned 16-bit in one tile", 0, 65535, false, "-t 61,37"},
+        {"32-bit columns", -1e6f, 1e6f, false, "-t 1,37"},
+        {"32-bit tiles wider than the image", -70000, 70000, false, "-t 100,3"},
+        {"a colour image of 16 x 16 tiles", 0, 40000, true, "-t 16,16"},
+    };
+    uint32_t seed = 5;
+    for (const Case& c : cases) {
+        TAImage original;
+        FillPattern(original, 61, 37, c.colour, c.lo, c.hi, seed++);
+        const std::string plain = folder / "pattern.fits";
+        const std::string packed = folder / "pattern.fits.fz";
+        std::remove(plain.c_str());
+        std::remove(packed.c_str());
+        ASSERT_TRUE(original.SaveToFits(plain, false)) << c.what;
+        ASSERT_EQ(fitstest::RunCommand(std::string(ORVETICA_TEST_FPACK) + " -r " + c.tiles + " -O " +
+                                       fitstest::Quoted(packed) + " " + fitstest::Quoted(plain)),
+                  0)
+            << c.what;
+        TAImage image;
+        FitsLoadImage(image, packed, 0, false);
+        ASSERT_EQ(image.LoadStatus, 130) << c.what;
+        const fitstest::TCfitsioImage peer = fitstest::CfitsioRead(packed, 2);
+        ASSERT_EQ(peer.status, 0) << c.what;
+        if (c.colour) {
+            EXPECT_TRUE(fitstest::SameBits(fitstest::PlaneValues(*image.Red), peer.Plane(1))) << c.what;
+            EXPECT_TRUE(fitstest::SameBits(fitstest::PlaneValues(*image.Blue), peer.Plane(3))) << c.what;
+        }
+        EXPECT_TRUE(fitstest::SameBits(fitstest::PlaneValues(*image.Main), peer.Plane(c.colour ? 2 : 1)))
+            << c.what;
+        EXPECT_TRUE(
+            fitstest::SameBits(fitstest::PlaneValues(*image.Main), fitstest::PlaneValues(*original.Main)))
+            << c.what;
+    }
+}
+#endif
 
 #endif
 
