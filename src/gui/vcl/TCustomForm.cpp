@@ -35,7 +35,10 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || !IsFirstReceiver(*widget)) return false;
         TCustomForm* form = ParentForm(widget);
-        if (!form || !form->KeyPreview) return false;
+        // A window of its own made over the form (a file dialog, a message
+        // box) takes its keys itself: its Esc cancels it and reaches no
+        // form beneath.
+        if (!form || !form->KeyPreview || form->Widget().window() != widget->window()) return false;
         return form->PreviewKey(*static_cast<QKeyEvent*>(event));
     }
 

@@ -22,8 +22,11 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace ov;
 
@@ -88,6 +91,68 @@ void DropFiles(QWidget& target, const std::vector<std::string>& paths)
     test::TProgramFixture::Settle();
 }
 
+// Stars of the star field that FitTestField writes: image pixels (rows
+// counted from the bottom), away from the edges.
+std::vector<QPoint> FitTestStars()
+{
+    std::vector<QPoint> stars;
+    for (int y = 40; y < 600; y += 90)
+        for (int x = 40 + (y / 90 % 2) * 45; x < 800; x += 90)
+            stars.emplace_back(x, y);
+    return stars;
+}
+
+// An 800 x 600 16-bit FITS star field (BZERO 32768) on a faint background.
+void WriteFitTestField(const std::string& path)
+{
+    constexpr int kWidth = 800;
+    constexpr int kHeight = 600;
+    std::vector<double> values(size_t(kWidth) * kHeight, 1000.0);
+    for (const QPoint& star : FitTestStars())
+        for (int dy = -8; dy <= 8; ++dy)
+            for (int dx = -8; dx <= 8; ++dx)
+                values[size_t(star.y() + dy) * kWidth + size_t(star.x() + dx)] +=
+                    40000.0 * std::exp(-(dx * dx + dy * dy) / 8.0);
+    std::string file;
+    for (const char* card : {"SIMPLE  =                    T", "BITPIX  =                   16",
+                             "NAXIS   =                    2", "NAXIS1  =                  800",
+                             "NAXIS2  =                  600", "BZERO   =                32768",
+                             "BSCALE  =                    1", "END"}) {
+        std::string line = card;
+        line.resize(80, ' ');
+        file += line;
+    }
+    file.resize(2880, ' ');
+    for (const double value : values) {
+        const auto stored = static_cast<uint16_t>(static_cast<int32_t>(std::lround(value)) - 32768);
+        file += static_cast<char>(stored >> 8);
+        file += static_cast<char>(stored & 0xFF);
+    }
+    file.resize((file.size() + 2879) / 2880 * 2880, '\0');
+    QFile out(QString::fromStdString(path));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(file.data(), qint64(file.size())), qint64(file.size()));
+}
+
+void ClickImage(TMainChild& image)
+{
+    QWidget* box = image.ImPanel->PBox;
+    QTest::mouseMove(box, box->rect().center());
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    test::TProgramFixture::Settle();
+}
+
+// The brightest grey level the view shows within a pixel of Screen.
+int BrightestAround(const QImage& view, const QPoint& screen)
+{
+    int brightest = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (view.rect().contains(screen + QPoint(dx, dy)))
+                brightest = std::max(brightest, qGray(view.pixel(screen + QPoint(dx, dy))));
+    return brightest;
+}
+
 } // namespace ov::test::tst_imagewindowjourneys
 
 namespace iwj = ov::test::tst_imagewindowjourneys;
@@ -103,6 +168,50 @@ private slots:
         ResetPlanetSeries(std::string(ORVETICA_TEST_DATA) + "/../../resources/ephemerides");
     }
     void cleanupTestCase() { ResetPlanetSeries(); }
+
+    // Window › Fit to window (Ctrl+F12) with the keys in the image, from
+    // the zoom the window opened at and after the toolbar's Zoom +: the view
+    // shows the whole image, every star where the image has it, also after
+    // the next click in the image.
+    void FitToWindowShowsTheWholeImage_data()
+    {
+        QTest::addColumn<bool>("zoomedFirst");
+        QTest::newRow("as opened") << false;
+        QTest::newRow("after Zoom +") << true;
+    }
+    void FitToWindowShowsTheWholeImage()
+    {
+        QFETCH(bool, zoomedFirst);
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("field.fits").toStdString();
+        iwj::WriteFitTestField(path);
+        test::TProgramFixture program({path});
+        TMainChild* image = program.ActiveImage();
+        QVERIFY(image != nullptr);
+        if (zoomedFirst) QVERIFY(program.ClickButton("ZoomPlus"));
+        iwj::ClickImage(*image);
+        program.Key(Qt::Key_F12, Qt::ControlModifier);
+        iwj::ClickImage(*image);
+
+        TImaPanel& panel = *image->ImPanel;
+        QVERIFY2(panel.GetZoomPercent() < 100, qPrintable(QString::number(panel.GetZoomPercent())));
+        QVERIFY(!panel.HBarState.Visible && !panel.VBarState.Visible);
+        QVERIFY(image->windowTitle().endsWith(QString("[%1%]").arg(panel.GetZoomPercent())));
+        const QImage view = test::TProgramFixture::Grab(*panel.PBox);
+        QCOMPARE(view.width(), 800 * panel.Scale() / 960);
+        QCOMPARE(view.height(), 600 * panel.Scale() / 960);
+        for (const QPoint& star : iwj::FitTestStars()) {
+            const TPoint screen = panel.ImageToScreen(star.x(), star.y());
+            const QPoint at(screen.x, screen.y);
+            QVERIFY2(
+                iwj::BrightestAround(view, at) > 128,
+                qPrintable(
+                    QString("star %1,%2 dark at %3,%4").arg(star.x()).arg(star.y()).arg(at.x()).arg(at.y())));
+            // Between the stars the sky is dark.
+            const TPoint sky = panel.ImageToScreen(star.x() + 45, star.y() + 45);
+            QVERIFY(iwj::BrightestAround(view, QPoint(sky.x, sky.y)) < 128);
+        }
+    }
 
     // The image's context menu offers the star atlas for an image that
     // knows where it lies in the sky, and the atlas opens there.

@@ -2,16 +2,21 @@
 #include "gui/support/ProgramFixture.h"
 
 #include "documents/view/ImaPanel.h"
+#include "tools/ToolWindowForm.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
+#include "tools/fHistoFilter.h"
 #include "tools/fStats.h"
 #include "vcl/FormRegistry.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QScreen>
 #include <QtTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,47 @@ const std::string kStarField = test::DataFile("fits/a8280271.fits");
 QString Describe(const QRect& r)
 {
     return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// What Escape did to a file dialog a tool window opened.
+struct TEscapeOutcome
+{
+    bool FileDialog = false;
+    bool Closed = false;
+    int Result = -1;
+};
+
+// The file dialog comes up modal and in front, as the program shows it, and
+// Escape goes to the control that has its keys (through the application's
+// key handling, as a key the user presses). A dialog Escape left open is
+// cancelled so that the journey goes on.
+std::function<int(QDialog&)> PressEscapeIn(TEscapeOutcome& outcome)
+{
+    return [&outcome](QDialog& dialog) {
+        outcome.FileDialog = qobject_cast<QFileDialog*>(&dialog) != nullptr;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        test::TProgramFixture::Activate(dialog);
+        QWidget* keys = dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog;
+        QTest::keyClick(keys, Qt::Key_Escape);
+        outcome.Closed = QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 2000);
+        if (!outcome.Closed) dialog.reject();
+        outcome.Result = dialog.result();
+        return dialog.result();
+    };
+}
+
+// The tool window is still there as it was: shown, not rolled up.
+bool StillOpen(TToolWindowForm& window)
+{
+    return window.isVisible() && !window.ChildWindow.Collapsed;
+}
+
+QAction* MenuItem(QMenu& menu, const QString& caption)
+{
+    for (QAction* action : menu.actions())
+        if (action->text().remove('&') == caption) return action;
+    return nullptr;
 }
 
 class TestToolWindowJourneys : public QObject
@@ -120,6 +166,70 @@ private slots:
             static_cast<int32_t>(statistics->Lines.size()) * (statistics->LineHeight + 4);
         QVERIFY2(statistics->PanStats->height() >= listHeight,
                  qPrintable(QString("%1 px for %2").arg(statistics->PanStats->height()).arg(listHeight)));
+    }
+
+    // Escape in a file dialog that a tool window opened cancels the dialog
+    // and does nothing else: the tool window stays as it was, and no file
+    // is written. The histogram's Save as text, from its context menu.
+    void EscapeCancelsTheHistogramsSaveDialog()
+    {
+        test::TProgramFixture program;
+        program.AnswerFile(kStarField);
+        QVERIFY(program.ClickMenu("Open1"));
+        QVERIFY(program.ClickMenu("Histogram1"));
+        auto* histogram = vcl::FindForm<TFormHistoChild>();
+        QVERIFY(histogram != nullptr && StillOpen(*histogram));
+        test::TProgramFixture::Activate(*histogram);
+
+        QWidget* graph = histogram->PnHist;
+        const QPoint middle = graph->rect().center();
+        QTest::mouseMove(graph, middle);
+        QTest::mousePress(graph, Qt::RightButton, Qt::NoModifier, middle);
+        QTest::mouseRelease(graph, Qt::RightButton, Qt::NoModifier, middle);
+        test::TProgramFixture::Settle();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QAction* saveText = MenuItem(*menu, "Save as text");
+        QVERIFY(saveText != nullptr);
+
+        TEscapeOutcome outcome;
+        program.AnswerDialog(PressEscapeIn(outcome));
+        const QPoint at = menu->actionGeometry(saveText).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+        test::TProgramFixture::Settle();
+
+        QVERIFY(outcome.FileDialog);
+        QVERIFY2(outcome.Closed, "Escape left the Save dialog open");
+        QCOMPARE(outcome.Result, int(QDialog::Rejected));
+        QVERIFY(StillOpen(*histogram));
+        QVERIFY(program.UnansweredDialogs().empty());
+    }
+
+    // The header window with the keys in its text: Ctrl+S opens the Save
+    // dialog of the image, which Escape cancels, the header window staying.
+    void EscapeCancelsTheSaveDialogOpenedFromTheHeader()
+    {
+        test::TProgramFixture program;
+        program.AnswerFile(kStarField);
+        QVERIFY(program.ClickMenu("Open1"));
+        QVERIFY(program.ClickMenu("Header1"));
+        auto* header = vcl::FindForm<TFormHeader>();
+        QVERIFY(header != nullptr && StillOpen(*header));
+        test::TProgramFixture::Activate(*header);
+        QTest::mouseClick(header->MemoHeader->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        test::TProgramFixture::Settle();
+        QVERIFY(header->isAncestorOf(QApplication::focusWidget()));
+
+        TEscapeOutcome outcome;
+        program.AnswerDialog(PressEscapeIn(outcome));
+        program.Key(Qt::Key_S, Qt::ControlModifier);
+
+        QVERIFY(outcome.FileDialog);
+        QVERIFY2(outcome.Closed, "Escape left the Save dialog open");
+        QCOMPARE(outcome.Result, int(QDialog::Rejected));
+        QVERIFY(StillOpen(*header));
+        QVERIFY(program.UnansweredDialogs().empty());
     }
 };
 

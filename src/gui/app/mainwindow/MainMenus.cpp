@@ -685,8 +685,10 @@ void TMainForm::WireMenuHandlers()
     on("WindowMaximize1", [](vcl::TComponent*) {
         if (OVMasterImages != nullptr) OVMasterImages->SetWindowStateAll(vcl::TWindowState::wsMaximized);
     });
+    // The view fits the whole image into the window as it is; the window
+    // keeps its size and its rendered picture.
     on("FitToWindow1", [this](vcl::TComponent*) {
-        if (IMainChild* child = ActiveMDIChild()) child->ZoomToFitClient();
+        if (IMainChild* child = ActiveMDIChild()) child->ZoomReset();
     });
     on("FitToImage1", [doc](vcl::TComponent*) { doc([](TAstroDocument& d) { d.FitWindowToImage(); }); });
     for (int32_t tag = 1; tag <= 6; ++tag)

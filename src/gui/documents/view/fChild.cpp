@@ -27,10 +27,12 @@
 #include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -92,7 +94,7 @@ public:
     TChildCaptionFrame()
     {
         setMouseTracking(true);
-        GiveWayToMainMenu();
+        TakeCloseKeys();
     }
 
 protected:
@@ -171,17 +173,21 @@ protected:
     }
 
 private:
-    // The frame's own window commands (its Close takes Ctrl+F4 and, on
-    // Linux desktops, Ctrl+W) answer their keys while the focus is in the
-    // image; a key that a main-menu item holds too would then have two
-    // shortcuts, and the toolkit runs neither. The frame keeps the keys no
-    // menu item holds.
-    void GiveWayToMainMenu()
+    // The frame's Close answers its keys while the focus is in the image
+    // window. An image window closes with Ctrl+F4, as MDI windows do, on
+    // every desktop: Linux desktops give the frame only Ctrl+W, which
+    // Image › Resize holds (a key with two shortcuts runs neither). Ctrl+F4
+    // comes first, so the Close item of the window menu shows it; the
+    // desktop's own keys stay where no main-menu item holds them.
+    void TakeCloseKeys()
     {
+        const QList<QKeySequence> desktopKeys = QKeySequence::keyBindings(QKeySequence::Close);
         for (QAction* action : actions()) {
-            QList<QKeySequence> keys = action->shortcuts();
-            if (keys.removeIf([](const QKeySequence& key) { return HoldsMainMenuShortcut(key); }) > 0)
-                action->setShortcuts(keys);
+            if (action->shortcuts().isEmpty() || action->shortcuts() != desktopKeys) continue;
+            QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_F4)};
+            for (const QKeySequence& key : desktopKeys)
+                if (!keys.contains(key) && !HoldsMainMenuShortcut(key)) keys.append(key);
+            action->setShortcuts(keys);
         }
     }
     TMainChild* Child() const { return dynamic_cast<TMainChild*>(widget()); }
