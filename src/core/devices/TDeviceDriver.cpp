@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace ov {
 
@@ -49,7 +51,64 @@ TDeviceAlpacaTimeoutsStore& DeviceAlpacaTimeoutsStore()
     return store;
 }
 
+// Connected := false, best effort, within kAbandonedConnectMs at most.
+void TellDeviceDisconnected(const TAlpacaAddress& address, TAlpacaTimeouts timeouts)
+{
+    timeouts.MemberMs = std::min(timeouts.MemberMs, kAbandonedConnectMs);
+    TAscomDriver teller(address, timeouts);
+    try {
+        teller.Put("Connected", {{"Connected", AlpacaBool(false)}});
+    } catch (const EAscomError&) {
+    }
+}
+
+// The disconnects under way while the program ends (TExitDisconnects).
+struct TExitDisconnectStore
+{
+    std::mutex Lock;
+    int32_t Scopes = 0;
+    std::vector<std::thread> Tellers;
+};
+
+TExitDisconnectStore& ExitDisconnectStore()
+{
+    static TExitDisconnectStore store;
+    return store;
+}
+
+// False, and nothing done, unless the program ends; then the device is told
+// on a thread of its own and the driver object released.
+bool TellDisconnectedAside(std::unique_ptr<TAscomDriver>& ascom)
+{
+    TExitDisconnectStore& store = ExitDisconnectStore();
+    const std::lock_guard lock(store.Lock);
+    if (store.Scopes == 0) return false;
+    store.Tellers.emplace_back(TellDeviceDisconnected, ascom->Address(), ascom->Timeouts());
+    ascom.reset();
+    return true;
+}
+
 } // namespace
+
+TExitDisconnects::TExitDisconnects()
+{
+    TExitDisconnectStore& store = ExitDisconnectStore();
+    const std::lock_guard lock(store.Lock);
+    ++store.Scopes;
+}
+
+TExitDisconnects::~TExitDisconnects()
+{
+    TExitDisconnectStore& store = ExitDisconnectStore();
+    std::vector<std::thread> tellers;
+    {
+        const std::lock_guard lock(store.Lock);
+        if (--store.Scopes > 0) return;
+        tellers.swap(store.Tellers);
+    }
+    for (std::thread& teller : tellers)
+        teller.join();
+}
 
 void SetDeviceAlpacaTimeouts(const TAlpacaTimeouts& timeouts)
 {
@@ -104,14 +163,10 @@ void AscomAbandonConnect(std::unique_ptr<TAscomDriver>& ascom)
     if (!ascom) return;
     // A device left connected to nobody may refuse the next program that
     // asks; one that is silent or stopped must not hold the caller long.
-    TAlpacaTimeouts timeouts = ascom->Timeouts();
-    timeouts.MemberMs = std::min(timeouts.MemberMs, kAbandonedConnectMs);
-    TAscomDriver teller(ascom->Address(), timeouts);
+    const TAlpacaAddress address = ascom->Address();
+    const TAlpacaTimeouts timeouts = ascom->Timeouts();
     ascom.reset();
-    try {
-        teller.Put("Connected", {{"Connected", AlpacaBool(false)}});
-    } catch (const EAscomError&) {
-    }
+    TellDeviceDisconnected(address, timeouts);
 }
 
 void AscomAbandonConnect(TDeviceDriver& driver)
@@ -123,6 +178,7 @@ bool AscomDisconnectDevice(TDeviceDriver& driver)
 {
     // After a failed connect there is nothing left to tell.
     if (!driver.Ascom) return true;
+    if (TellDisconnectedAside(driver.Ascom)) return true;
     const bool done = AscomGuarded(driver, [](TAscomDriver& ascom) {
         ascom.Put("Connected", {{"Connected", AlpacaBool(false)}});
     });

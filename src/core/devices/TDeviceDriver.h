@@ -78,7 +78,8 @@ bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, con
                         bool direct, const std::function<void(TAscomDriver&)>& inConnectStep = {});
 // Connected := false and the driver object released, even when the write
 // failed; false when it failed (true without a driver object: nothing to
-// tell).
+// tell). While the program ends (TExitDisconnects) the write goes out aside
+// and this returns true at once.
 bool AscomDisconnectDevice(TDeviceDriver& driver);
 // For a connect given up once Connected := true has gone out (a failed or
 // stopped read of the connect, no answer to the write itself: the device may
@@ -143,5 +144,22 @@ bool AscomGuardedLong(TDeviceDriver& driver, const std::string& state,
 // Runs Call on the driver object, passing its failure on; raises
 // EAscomError when there is no driver object.
 void AscomUnguarded(TDeviceDriver& driver, const std::function<void(TAscomDriver&)>& call);
+
+// The program ends while one lives: each AscomDisconnectDevice hands its
+// Connected := false to a thread of its own, bounded as an abandoned connect
+// (kAbandonedConnectMs), and returns at once; the end of the outermost scope
+// waits for all of them. The devices are told together, so the program ends
+// within about that bound however many of them are silent, and a device that
+// answers still hears it.
+//
+//   { const TExitDisconnects exiting; FreeObservatoryFacades(); }
+class TExitDisconnects
+{
+public:
+    TExitDisconnects();
+    ~TExitDisconnects();
+    TExitDisconnects(const TExitDisconnects&) = delete;
+    TExitDisconnects& operator=(const TExitDisconnects&) = delete;
+};
 
 } // namespace ov

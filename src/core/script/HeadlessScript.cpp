@@ -1,5 +1,6 @@
 #include "script/HeadlessScript.h"
 
+#include "devices/TDeviceDriver.h"
 #include "devicewindows/IFormScript.h"
 #include "devicewindows/THeadlessCameraWindow.h"
 #include "platform/Clock.h"
@@ -166,6 +167,9 @@ THeadlessScriptRun::~THeadlessScriptRun()
     // While the camera window still holds the mount: a move a script left
     // running stops with the program.
     TFTelescope::EndScriptMoves();
+    // The run's end is the program's: its devices are told together, and a
+    // silent one holds it briefly.
+    const TExitDisconnects exiting;
     ReleaseHeadlessCameraWindow();
 }
 

@@ -3,6 +3,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/IFormGUITelescope.h"
 #include "devices/ObservatoryFacades.h"
+#include "devices/TFocuser.h"
 #include "devices/TGlobalFocuser.h"
 #include "devices/TSerialPort.h"
 #include "devicewindows/IFormGUIWheel.h"
@@ -60,6 +61,19 @@ TScriptWaitProbes DefaultScriptWaitProbes()
     probes.FocuserLost = [] {
         const TGlobalFocuser* focuser = GlobalFocuser(1);
         return focuser != nullptr && focuser->Silent();
+    };
+    probes.FocuserPosition = []() -> std::optional<int32_t> {
+        TGlobalFocuser* focuser = GlobalFocuser(1);
+        const TFocuser* driver = focuser != nullptr ? focuser->Focuser() : nullptr;
+        // A focuser that did not answer IsMoving is FocuserLost's: a read
+        // more would only double the wait for it.
+        if (driver == nullptr || driver->MovingUnknown) return std::nullopt;
+        // One that moves only relatively tells no position: the program
+        // counts its steps, and they do not change during a move.
+        if (const auto* ascom = dynamic_cast<const TAscomFocuser*>(driver);
+            ascom != nullptr && !ascom->Absolute)
+            return std::nullopt;
+        return focuser->ReadPosition();
     };
     probes.SequenceIdle = [] {
         const IFormGUIMain* camera = FormGUIMain();
@@ -302,6 +316,7 @@ void TScriptRunControl::HandleEvent(uint8_t code)
         wheelWaitSinceMs_ = 0.0;
         return Resume(kScriptStateWaitsWheel, false);
     case seFocuserIdle:
+        focuserStillSinceMs_ = 0.0;
         return Resume(kScriptStateWaitsFocuser, false);
     case seSequenceDone:
         return Resume(kScriptStateWaitsSequence, false);
@@ -310,6 +325,19 @@ void TScriptRunControl::HandleEvent(uint8_t code)
     default:
         return;
     }
+}
+
+bool TScriptRunControl::FocuserStuck()
+{
+    const std::optional<int32_t> position = Probes.FocuserPosition ? Probes.FocuserPosition() : std::nullopt;
+    if (!position) return false;
+    const double now = platform::MsClock();
+    if (focuserStillSinceMs_ == 0.0 || *position != focuserStillAt_) {
+        focuserStillSinceMs_ = std::max(now, 1.0);
+        focuserStillAt_ = *position;
+        return false;
+    }
+    return now - focuserStillSinceMs_ > kFocuserStillMs;
 }
 
 void TScriptRunControl::Tick()
@@ -325,9 +353,12 @@ void TScriptRunControl::Tick()
         wheelWaitSinceMs_ = 0.0;
         FailRun("Filter wheel not responding");
     }
+    if (state != kScriptStateWaitsFocuser) focuserStillSinceMs_ = 0.0;
     if (state == kScriptStateWaitsFocuser && Probes.FocuserIdle && Probes.FocuserIdle())
         PostEvent(seFocuserIdle);
-    else if (state == kScriptStateWaitsFocuser && Probes.FocuserLost && Probes.FocuserLost()) {
+    else if (state == kScriptStateWaitsFocuser &&
+             ((Probes.FocuserLost && Probes.FocuserLost()) || FocuserStuck())) {
+        focuserStillSinceMs_ = 0.0;
         FailRun("Focuser not responding");
     }
     if (state == kScriptStateWaitsSequence && Probes.SequenceIdle && Probes.SequenceIdle())

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ struct TScriptWaitProbes
     std::function<bool()> TelescopeIdle; // state 7 -> 102
     // The focuser has not answered for too long: wait 5 fails.
     std::function<bool()> FocuserLost;
+    // The position the focuser tells while it says it moves; none when it
+    // cannot tell (a focuser that moves only relatively, a failed read).
+    // Wait 5 fails once it stays the same for kFocuserStillMs.
+    std::function<std::optional<int32_t>()> FocuserPosition;
 };
 TScriptWaitProbes DefaultScriptWaitProbes();
 
@@ -68,6 +73,11 @@ public:
     // A wheel that still says it moves after this long (a position of -1
     // for ever) fails the script's wait for it.
     static constexpr double kWheelWaitMs = 60000.0;
+    // A focuser that says it moves while the position it tells stays the
+    // same this long fails the script's wait for it: a motor that turns
+    // changes the position many times a second, so a slow focuser never
+    // comes near it.
+    static constexpr double kFocuserStillMs = 60000.0;
 
     TScriptRunControl(IScriptRunView& view, IScriptOutput& output);
     // The program closes with a script still busy: see StopScript.
@@ -125,6 +135,10 @@ private:
     // run-time error and every device wait that fails ends this way.
     void FailRun(std::string text);
     void Resume(uint8_t state, bool forced);
+    // In a wait for the focuser that says it moves: its position has not
+    // changed for kFocuserStillMs. A position it cannot tell neither starts
+    // the count nor ends it.
+    bool FocuserStuck();
 
     IScriptRunView& view_;
     IScriptOutput& output_;
@@ -134,6 +148,10 @@ private:
     bool active_ = false;
     // When the present wait for the filter wheel began (0: none).
     double wheelWaitSinceMs_ = 0.0;
+    // When the focuser's position was last seen to change in the present
+    // wait for it (0: not yet), and that position.
+    double focuserStillSinceMs_ = 0.0;
+    int32_t focuserStillAt_ = 0;
 };
 
 // The file a script name stands for: a library slot's file when the name

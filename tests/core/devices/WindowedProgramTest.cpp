@@ -4,6 +4,7 @@
 #include "core/devices/FakeAlpacaServer.h"
 #include "core/platform/TempFolder.h"
 #include "platform/ChildProcess.h"
+#include "platform/HttpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace ov::test::windowed_program {
 
@@ -154,6 +157,158 @@ TEST(WindowedProgram, SigtermEndsAHeadlessRunWhileAParkGetsNoAnswer)
     ASSERT_GE(elapsed, 0) << "still running 20 s after SIGTERM";
     EXPECT_LT(elapsed, 10000);
     EXPECT_EQ(run.program->ExitStatus(), 1);
+}
+
+// The program started on a script that connects eight observatory devices,
+// each an Alpaca device of its own, then waits WaitSeconds. Headless adds
+// "--headless".
+class TObservatoryRun
+{
+public:
+    static constexpr size_t kDevices = 8;
+
+    TObservatoryRun(bool headless, int32_t waitSeconds)
+    {
+        for (size_t i = 0; i < kDevices; ++i) {
+            servers.push_back(std::make_unique<TFakeAlpacaServer>());
+            TFakeAlpacaServer& server = *servers.back();
+            // Far longer than the test: only the server's end lets it go.
+            server.StallMs = 600000;
+            server.SetValue("Connected", "true");
+            server.SetValue("Absolute", "true");
+            server.SetValue("MaxStep", "50000");
+            server.SetValue("Position", "1000");
+            server.SetValue("IsMoving", "false");
+        }
+        for (const char* folder : {"config", "user", "runtime"})
+            std::filesystem::create_directories(work / folder);
+        ::chmod((work / "runtime").c_str(), 0700);
+        {
+            const TEnvironment config({{"ORVETICA_CONFIG_DIR", work / "config"}});
+            ResetGlobalOptions();
+            GlobalOptions.InitRuntime();
+            const auto choose = [this](auto& options, int32_t protocol, size_t server, const char* type) {
+                options.Protocol = protocol;
+                options.AscomName = servers[server]->ProgId(0, type);
+                options.AscomChooser = false;
+            };
+            choose(GlobalOptions.Focuser, 2, 0, "focuser");
+            choose(GlobalOptions.Rotator, 1, 1, "rotator");
+            choose(GlobalOptions.Switch, 1, 2, "switch");
+            choose(GlobalOptions.Switch2, 1, 3, "switch");
+            choose(GlobalOptions.Weather, 1, 4, "observingconditions");
+            choose(GlobalOptions.SafetyMonitor, 1, 5, "safetymonitor");
+            saved = GlobalOptions.SaveToIni();
+            ResetGlobalOptions();
+        }
+        GlobalOptions.InitRuntime();
+        const std::string script = work.Write(
+            "observatory.bas", "focuser.connect()\nrotator.connect()\nswitch.connect()\nswitch2.connect()\n"
+                               "weather.connect()\nsafetymonitor.connect()\ndome.connect(\"" +
+                                   servers[6]->ProgId(0, "dome") + "\")\ncovercalibrator.connect(\"" +
+                                   servers[7]->ProgId(0, "covercalibrator") + "\")\nwait(" +
+                                   std::to_string(waitSeconds) + ")\n");
+        const TEnvironment environment({{"QT_QPA_PLATFORM", "offscreen"},
+                                        {"ORVETICA_CONFIG_DIR", work / "config"},
+                                        {"ORVETICA_USER_DIR", work / "user"},
+                                        {"XDG_RUNTIME_DIR", work / "runtime"}});
+        std::vector<std::string> arguments{ORVETICA_PROGRAM};
+        if (headless) arguments.push_back("--headless");
+        arguments.push_back("-script");
+        arguments.push_back(script);
+        program = platform::TChildProcess::Start(arguments);
+    }
+
+    static int32_t Connects(const TFakeAlpacaServer& server, const char* value)
+    {
+        int32_t puts = 0;
+        for (const auto& request : server.Requests())
+            puts += request.Method == "PUT" && request.Member == "connected" &&
+                            request.Params.count("Connected") != 0 && request.Params.at("Connected") == value
+                        ? 1
+                        : 0;
+        return puts;
+    }
+    // Every device connected, then silent to whatever comes next: false
+    // when the program did not connect them all within 30 s.
+    bool SilenceOnceConnected()
+    {
+        const auto connected = [this] {
+            for (const auto& server : servers)
+                if (Connects(*server, "True") == 0) return false;
+            return true;
+        };
+        for (int32_t i = 0; i < 300 && !connected() && !program->Finished(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The connects' own reads after Connected=True.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!connected() || program->Finished()) return false;
+        for (const auto& server : servers)
+            server->SetFault("Connected", TFakeAlpacaServer::TFault::Stall);
+        return true;
+    }
+    // How long the program took to end from now on, or -1 when it was
+    // still running Limit later.
+    int64_t MillisecondsToEnd(std::chrono::seconds limit)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (!program->WaitFor(limit)) {
+            program->Kill();
+            return -1;
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    }
+    // Every device was told Connected=False once, and the program did not
+    // wait for the answer of any.
+    void ExpectAllToldWithoutWaiting() const
+    {
+        for (const auto& server : servers) {
+            EXPECT_EQ(Connects(*server, "False"), 1) << server->Log();
+            const std::vector<TFakeAlpacaServer::TStall> stalls = server->Stalls();
+            ASSERT_EQ(stalls.size(), 1u) << server->Log();
+            EXPECT_FALSE(stalls[0].Answered());
+        }
+    }
+
+    std::vector<std::unique_ptr<TFakeAlpacaServer>> servers;
+    platform::test::TTempFolder work;
+    bool saved = false;
+    std::unique_ptr<platform::TChildProcess> program;
+};
+
+// SIGTERM closes the main window as its close button does: the silent
+// devices are told together. One after the other, each would hold the end
+// for the closing program's bound (8 devices: 8 s).
+TEST(WindowedProgram, ClosingWithSilentDevicesTellsThemTogether)
+{
+    TObservatoryRun run(false, 600);
+    ASSERT_TRUE(run.saved);
+    ASSERT_NE(run.program, nullptr);
+    ASSERT_TRUE(run.SilenceOnceConnected());
+    ::kill(run.program->Pid(), SIGTERM);
+    const int64_t elapsed = run.MillisecondsToEnd(std::chrono::seconds(30));
+    ASSERT_GE(elapsed, 0) << "still running 30 s after SIGTERM";
+    EXPECT_LT(elapsed, static_cast<int64_t>(TObservatoryRun::kDevices) * platform::ShutdownTimeoutMs / 2);
+    EXPECT_EQ(run.program->ExitStatus(), 0);
+    run.ExpectAllToldWithoutWaiting();
+}
+
+// A script run without windows that ends by itself tells its silent devices
+// together: one after the other, each would hold the end for its member
+// time-out (8 devices: 80 s).
+TEST(WindowedProgram, AHeadlessRunEndsSoonAfterItsScriptWithSilentDevices)
+{
+    constexpr int32_t kWaitSeconds = 4;
+    TObservatoryRun run(true, kWaitSeconds);
+    ASSERT_TRUE(run.saved);
+    ASSERT_NE(run.program, nullptr);
+    ASSERT_TRUE(run.SilenceOnceConnected());
+    const int64_t elapsed = run.MillisecondsToEnd(std::chrono::seconds(60));
+    ASSERT_GE(elapsed, 0) << "still running 60 s after the devices went silent";
+    EXPECT_LT(elapsed, kWaitSeconds * 1000 + 10000);
+    EXPECT_EQ(run.program->ExitStatus(), 0);
+    run.ExpectAllToldWithoutWaiting();
 }
 #endif
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,40 @@ TEST_F(RunControl, AWheelWaitEndsAfterAMinuteOfMoving)
     TickAfter(600);
     EXPECT_EQ(Output(), "moved");
     EXPECT_EQ(view.Boxes, std::vector<std::string>{"Filter wheel not responding"});
+    EXPECT_EQ(control.State(), ssStopped);
+}
+
+// A focuser that says it moves while its position stays the same fails the
+// wait a minute after the position last changed in this wait; a position it
+// cannot tell neither ends the count nor starts it anew.
+TEST_F(RunControl, AFocuserWaitFailsAfterAMinuteOfTheSamePosition)
+{
+    bool idle = false;
+    std::optional<int32_t> position = 500;
+    control.Probes.FocuserIdle = [&idle] { return idle; };
+    control.Probes.FocuserPosition = [&position] { return position; };
+    Start("runcontrol.state(5)\nprint \"moved\"\nruncontrol.state(5)\nprint \"never\"");
+    for (int32_t i = 0; i < 250; ++i)
+        TickAfter(200);
+    idle = true;
+    TickAfter(200);
+    EXPECT_EQ(Output(), "moved");
+    EXPECT_EQ(control.State(), kScriptStateWaitsFocuser);
+    // The second wait counts from its own start, then from the change.
+    idle = false;
+    for (int32_t i = 0; i < 250; ++i)
+        TickAfter(200);
+    position = 501;
+    for (int32_t i = 0; i < 299; ++i)
+        TickAfter(200);
+    position = std::nullopt;
+    TickAfter(400);
+    EXPECT_EQ(control.State(), kScriptStateWaitsFocuser);
+    EXPECT_TRUE(view.Boxes.empty());
+    position = 501;
+    TickAfter(200);
+    EXPECT_EQ(Output(), "moved");
+    EXPECT_EQ(view.Boxes, std::vector<std::string>{"Focuser not responding"});
     EXPECT_EQ(control.State(), ssStopped);
 }
 

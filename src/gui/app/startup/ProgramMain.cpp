@@ -10,6 +10,7 @@
 #include "app/startup/ProgramWindows.h"
 #include "app/startup/SingleInstance.h"
 #include "devices/AscomDriver.h"
+#include "devices/TDeviceDriver.h"
 #include "devices/TPHD2.h"
 #include "platform/HttpClient.h"
 #include "platform/InstanceChannel.h"
@@ -35,6 +36,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -237,7 +239,14 @@ int ProgramMain(int argc, char** argv)
         messages = std::make_unique<QSocketNotifier>(bus.Descriptor(), QSocketNotifier::Read);
         QObject::connect(messages.get(), &QSocketNotifier::activated, main, [&bus] { bus.ServePending(); });
     }
-    program->OnEnded = [] { QCoreApplication::exit(0); };
+    // From the main window's close on, the program ends: the devices of the
+    // windows it releases are told together, and a silent one holds the end
+    // briefly.
+    std::optional<TExitDisconnects> exiting;
+    program->OnEnded = [&exiting] {
+        exiting.emplace();
+        QCoreApplication::exit(0);
+    };
     const std::unique_ptr<QSocketNotifier> terminate = CloseOnTerminate(*main);
     ReportWindows(*main);
 
@@ -250,6 +259,7 @@ int ProgramMain(int argc, char** argv)
     bus.Close();
     InstanceMutex.Release();
     program.reset();
+    exiting.reset();
     SaveMissingTexts();
     vcl::SetUiServices(nullptr);
     return result;
