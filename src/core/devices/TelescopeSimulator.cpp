@@ -201,10 +201,15 @@ void TTelescopeSimulator::PostCode(int32_t code, int32_t value)
         break;
     case SimPark:
         GotoRunning = false;
+        // A parked mount stands still; unparked, it tracks again if it
+        // tracked before.
+        if (!Parked) TrackingBeforePark = Tracking;
         Parked = true;
+        Tracking = false;
         AddLogLine("Park");
         break;
     case SimUnpark:
+        if (Parked) Tracking = TrackingBeforePark;
         Parked = false;
         AtHome = false;
         AddLogLine("Unpark");

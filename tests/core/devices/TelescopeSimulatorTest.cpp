@@ -254,6 +254,27 @@ TEST_F(MountSimulator, ParkHomeAndTracking)
     EXPECT_FALSE(driver.GotoAltAz(10, 10));
 }
 
+// A parked mount does not track; unparked, it tracks as it did before the
+// park, whatever a second park in between said.
+TEST_F(MountSimulator, AParkedMountDoesNotTrack)
+{
+    for (const bool trackedBefore : {true, false}) {
+        if (trackedBefore)
+            driver.TrackingOn();
+        else
+            driver.TrackingOff();
+        EXPECT_TRUE(driver.Park());
+        EXPECT_EQ(driver.AtPark(), 1);
+        EXPECT_EQ(driver.ReadTracking(), 0) << trackedBefore;
+        EXPECT_EQ(Newest(), "Park");
+        EXPECT_TRUE(driver.Park());
+        EXPECT_EQ(driver.ReadTracking(), 0) << trackedBefore;
+        EXPECT_TRUE(driver.Unpark());
+        EXPECT_EQ(driver.AtPark(), 0);
+        EXPECT_EQ(driver.ReadTracking(), trackedBefore ? 1 : 0);
+    }
+}
+
 TEST_F(MountSimulator, TheViewIsShownWhenTheOptionSaysSo)
 {
     driver.Disconnect();

@@ -125,6 +125,56 @@ private slots:
                                  .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown, alone);
     }
+
+    // Setup page, Park & Tracking: Park leaves the mount parked and no longer
+    // tracking, as the panel shows when opened again; Unpark has it track
+    // again.
+    void cAParkedMountDoesNotTrack()
+    {
+        test::TProgramFixture program;
+        QVERIFY(program.ClickMenu("CameraControl9"));
+        auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+        QVERIFY(camera != nullptr && camera->isVisible());
+        test::TProgramFixture::Activate(*camera);
+        QCOMPARE(test::ClickWhereShown(camera->ButTel), static_cast<QWidget*>(&camera->ButTel));
+        test::TProgramFixture::Settle();
+        auto* telescope = dynamic_cast<TFormGUITelescope*>(FormGUITelescope());
+        QVERIFY(telescope != nullptr && telescope->isVisible());
+        test::TProgramFixture::Activate(*telescope);
+        QTabBar* tabs = telescope->PageTele.tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(telescope->PageTele.indexOf(&telescope->TSSetup)).center());
+        QCOMPARE(test::ClickWhereShown(telescope->ButConnect), static_cast<QWidget*>(&telescope->ButConnect));
+        test::TProgramFixture::Settle();
+        QVERIFY(telescope->IsConnected());
+
+        const struct
+        {
+            vcl::TButton* Button;
+            const char* Park;
+            const char* Tracking;
+        } steps[] = {{&telescope->ButPark, "Parked", "NOT tracking"},
+                     {&telescope->ButUnpark, "NOT parked", "Tracking"}};
+        for (const auto& step : steps) {
+            QCOMPARE(test::ClickWhereShown(telescope->ButParkAndTracking),
+                     static_cast<QWidget*>(&telescope->ButParkAndTracking));
+            test::TProgramFixture::Settle();
+            QVERIFY(telescope->GBTrack.isVisible());
+            QCOMPARE(test::ClickWhereShown(*step.Button), static_cast<QWidget*>(step.Button));
+            program.Wait(2500);
+            QVERIFY(!telescope->GBTrack.isVisible());
+            QCOMPARE(test::ClickWhereShown(telescope->ButParkAndTracking),
+                     static_cast<QWidget*>(&telescope->ButParkAndTracking));
+            QTRY_VERIFY(telescope->LabAtPark.isVisible());
+            QCOMPARE(telescope->LabAtPark.Text(), QString(step.Park));
+            QCOMPARE(telescope->LabTracking.Text(), QString(step.Tracking));
+            QCOMPARE(test::ClickWhereShown(telescope->ButTrackClose),
+                     static_cast<QWidget*>(&telescope->ButTrackClose));
+            test::TProgramFixture::Settle();
+        }
+        QCOMPARE(telescope->windowTitle(), QStringLiteral("Telescope control"));
+        QVERIFY(program.UnansweredDialogs().empty());
+    }
 };
 
 } // namespace
