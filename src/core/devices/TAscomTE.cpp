@@ -119,10 +119,17 @@ TAscomOpening OpenAscomTelescope(const std::string& progId, const TAlpacaTimeout
         return TAscomOpening::NotCreated;
     }
     stored = progId;
-    if (AscomGuarded(nullptr, [&] { driver->Put("Connected", {{"Connected", AlpacaBool(true)}}); }))
+    try {
+        driver->Put("Connected", {{"Connected", AlpacaBool(true)}});
         return TAscomOpening::Opened;
-    // The mount may have taken the connection it did not answer.
-    AscomAbandonConnect(driver);
+    } catch (const EAscomError& e) {
+        // The mount may have taken the connection it did not answer; one it
+        // turned down is left alone, whoever else holds it.
+        if (e.Refused())
+            driver.reset();
+        else
+            AscomAbandonConnect(driver);
+    }
     return TAscomOpening::NotConnected;
 }
 
