@@ -331,7 +331,11 @@ TAscomDriver::TValue TAscomDriver::Invoke(bool put, std::string_view member, con
         failure.NoAnswer = reply.Status == 0;
         throw failure;
     }
-    if (reply.Status != 200) throw EAscomError(name, "HTTP status " + std::to_string(reply.Status));
+    if (reply.Status != 200) {
+        EAscomError failure(name, "HTTP status " + std::to_string(reply.Status));
+        failure.HttpStatus = reply.Status;
+        throw failure;
+    }
     const nlohmann::json answer = nlohmann::json::parse(reply.Body, nullptr, false);
     if (answer.is_discarded() || !answer.is_object())
         throw EAscomError(name, "the answer is not a JSON object");
@@ -339,12 +343,14 @@ TAscomDriver::TValue TAscomDriver::Invoke(bool put, std::string_view member, con
         if (!error->is_number_integer()) throw EAscomError(name, "malformed ErrorNumber");
         if (error->get<int64_t>() != 0) {
             const auto message = answer.find("ErrorMessage");
-            throw EAscomError(name,
-                              "device error " + std::to_string(error->get<int64_t>()) +
-                                  (message != answer.end() && message->is_string()
-                                       ? ": " + message->get<std::string>()
-                                       : std::string()),
-                              true);
+            EAscomError failure(name,
+                                "device error " + std::to_string(error->get<int64_t>()) +
+                                    (message != answer.end() && message->is_string()
+                                         ? ": " + message->get<std::string>()
+                                         : std::string()),
+                                true);
+            failure.ErrorNumber = error->get<int64_t>();
+            throw failure;
         }
     }
     TValue result;

@@ -32,7 +32,17 @@ public:
     // Nothing came back at all (no connection, a time-out, a stop): the
     // device may be gone. An answer that could not be used is not this.
     bool NoAnswer = false;
+    // The device's ErrorNumber when DeviceAnswered, else 0.
+    int64_t ErrorNumber = 0;
+    // The HTTP status of an answer other than 200, else 0.
+    int32_t HttpStatus = 0;
+    // The device answered and turned the call down: an ErrorNumber or an
+    // HTTP error status. It took nothing of the call.
+    bool Refused() const { return DeviceAnswered || HttpStatus != 0; }
 };
+
+// The ErrorNumber of a member the device does not have.
+inline constexpr int64_t kAlpacaNotImplemented = 0x400;
 
 // Where an Alpaca device lives. Its ProgID, the name the options store, is
 // "Alpaca." + type + "." + number + "@" + host + ":" + port

@@ -65,8 +65,13 @@ bool TAscomFW::Connect(int32_t port, int32_t parameter, bool interactive)
     stored = progId;
     try {
         driver_->Put("Connected", {{"Connected", AlpacaBool(true)}});
-    } catch (const EAscomError&) {
-        AscomAbandonConnect(driver_);
+    } catch (const EAscomError& e) {
+        // Only a connection the wheel may have taken is undone: one it
+        // turned down may be another program's, on a shared server.
+        if (e.Refused())
+            driver_.reset();
+        else
+            AscomAbandonConnect(driver_);
         AscomWheelFailure(interactive, "Filter wheel not recognized.", "ASCOM filter wheel not recognized");
         return false;
     }

@@ -70,7 +70,7 @@ bool ReadAscomCapability(TAscomDriver& driver, const char* member, bool fallback
 }
 
 // A capability member of the connect, and what it counts as when the device
-// refuses it (or, till it is read, when its answer could not be read).
+// does not have it (or, till it is read, when its answer could not be read).
 struct TCapabilityRead
 {
     const char* Member;
@@ -87,16 +87,19 @@ constexpr std::array<TCapabilityRead, 9> kCapabilityReads{{{"CanSetTracking", fa
                                                            {"CanMoveAxis", false, "0"},
                                                            {"CanMoveAxis", false, "1"}}};
 
-// Read's answer: its value, its fallback when the device refuses it, empty
-// when an answer came that could not be used (an HTTP error, a malformed
-// body). Raises EAscomError when no answer came at all.
+// Read's answer: its value, its fallback when the device does not implement
+// it, empty when an answer came that tells nothing (any other device error,
+// an HTTP error, a malformed body). Raises EAscomError when no answer came at
+// all.
 std::optional<bool> ReadCapabilityMember(TAscomDriver& driver, const TCapabilityRead& read)
 {
     try {
         return read.Axis == nullptr ? driver.GetBool(read.Member)
                                     : driver.GetBool(read.Member, {{"Axis", read.Axis}});
     } catch (const EAscomError& e) {
-        if (e.DeviceAnswered) return read.Fallback;
+        // A device error is a failed read as an HTTP error is: only "not
+        // implemented" says what the mount cannot do.
+        if (e.ErrorNumber == kAlpacaNotImplemented) return read.Fallback;
         if (e.NoAnswer) throw;
         return std::nullopt;
     }
@@ -119,10 +122,17 @@ TAscomOpening OpenAscomTelescope(const std::string& progId, const TAlpacaTimeout
         return TAscomOpening::NotCreated;
     }
     stored = progId;
-    if (AscomGuarded(nullptr, [&] { driver->Put("Connected", {{"Connected", AlpacaBool(true)}}); }))
+    try {
+        driver->Put("Connected", {{"Connected", AlpacaBool(true)}});
         return TAscomOpening::Opened;
-    // The mount may have taken the connection it did not answer.
-    AscomAbandonConnect(driver);
+    } catch (const EAscomError& e) {
+        // The mount may have taken the connection it did not answer; one it
+        // turned down is left alone, whoever else holds it.
+        if (e.Refused())
+            driver.reset();
+        else
+            AscomAbandonConnect(driver);
+    }
     return TAscomOpening::NotConnected;
 }
 

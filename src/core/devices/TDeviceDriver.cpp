@@ -147,12 +147,21 @@ bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, con
     if (!SameTextIgnoringCase(driver.Ascom->Address().Type, kind.AlpacaType))
         return FailConnect(driver, kind, kind.NotFoundText);
     driver.ProgId = chosen;
+    bool refused = false;
     const bool connected = AscomGuardedLong(driver, "Connecting ...", [&](TAscomDriver& ascom) {
-        ascom.Put("Connected", {{"Connected", AlpacaBool(true)}});
+        try {
+            ascom.Put("Connected", {{"Connected", AlpacaBool(true)}});
+        } catch (const EAscomError& e) {
+            refused = e.Refused();
+            throw;
+        }
         if (inConnectStep) inConnectStep(ascom);
     });
     if (!connected) {
-        AscomAbandonConnect(driver);
+        // A device that turned our connection down took nothing to undo; on
+        // a server shared with another program Connected is often the
+        // device's own, and False would drop that program's connection.
+        if (!refused) AscomAbandonConnect(driver);
         return FailConnect(driver, kind, kind.NotRespondingText);
     }
     return true;

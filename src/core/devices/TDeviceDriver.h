@@ -73,7 +73,7 @@ TAlpacaTimeouts DeviceAlpacaTimeouts();
 // in one guarded step run as AscomGuardedLong does, Connected := true and
 // InConnectStep (which must own what it writes till the connect returns). A
 // failure empties Driver.Ascom; one of that step abandons the connect
-// (AscomAbandonConnect).
+// (AscomAbandonConnect), unless the device refused Connected := true itself.
 bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, const std::string& progId,
                         bool direct, const std::function<void(TAscomDriver&)>& inConnectStep = {});
 // Connected := false and the driver object released, even when the write
@@ -83,9 +83,10 @@ bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, con
 bool AscomDisconnectDevice(TDeviceDriver& driver);
 // For a connect given up once Connected := true has gone out (a failed or
 // stopped read of the connect, no answer to the write itself: the device may
-// have taken it): the device is told Connected := false once, best effort
-// and within kAbandonedConnectMs at most, and the driver object released.
-// Nothing without a driver object.
+// have taken it; not a write the device refused, EAscomError::Refused): the
+// device is told Connected := false once, best effort and within
+// kAbandonedConnectMs at most, and the driver object released. Nothing
+// without a driver object.
 constexpr int32_t kAbandonedConnectMs = 2000;
 void AscomAbandonConnect(std::unique_ptr<TAscomDriver>& ascom);
 void AscomAbandonConnect(TDeviceDriver& driver);

@@ -153,15 +153,6 @@ bool TAscomFocuser::Connect(const std::string& progId, bool direct)
     if (!AscomConnectDevice(*this, kAscomFocuserKind, progId, direct,
                             [&maxStep](TAscomDriver& ascom) { maxStep = ascom.GetInt("MaxStep"); }))
         return false;
-    // A range below one step is none: every move would be clamped to 0 and
-    // drive the focuser against its end stop.
-    if (maxStep < 1) {
-        AscomAbandonConnect(*this);
-        ErrorText = vcl::Format(kNoRangeText, {maxStep});
-        LogWrite(LogFocuser, LogPrefix + ErrorText, true);
-        return false;
-    }
-    MaxStep = maxStep;
     platform::SleepMs(kConnectPauseMs);
     // Without knowing how it moves, every move would be a guess: a failed
     // read is a failed connect, not an error that stops the caller.
@@ -173,6 +164,16 @@ bool TAscomFocuser::Connect(const std::string& progId, bool direct)
         LogWrite(LogFocuser, LogPrefix + ErrorText, true);
         return false;
     }
+    // An absolute range below one step is none: every move would be clamped
+    // to 0 and drive the focuser against its end stop. A relative focuser
+    // moves by differences and has no use for the range.
+    if (absolute && maxStep < 1) {
+        AscomAbandonConnect(*this);
+        ErrorText = vcl::Format(kNoRangeText, {maxStep});
+        LogWrite(LogFocuser, LogPrefix + ErrorText, true);
+        return false;
+    }
+    MaxStep = maxStep;
     Absolute = absolute;
     platform::SleepMs(kConnectPauseMs);
     SoftwarePosition = kSoftwareStart;

@@ -123,10 +123,10 @@ public:
 
 // A focuser reached through its ASCOM (Alpaca) driver. Only Move and
 // Position failures are logged; SetupDialog passes its failures on. A failed
-// Absolute read, and a MaxStep below 1, fail the connect; a relative move
-// whose position read fails raises EOrvetica and moves nothing; a failed
-// position read sets PositionUnknown. Relative moves are clamped to the range
-// as absolute ones are.
+// Absolute read, and an absolute focuser's MaxStep below 1, fail the
+// connect; a relative move whose position read fails raises EOrvetica and
+// moves nothing; a failed position read sets PositionUnknown. Relative moves
+// are clamped to the range as absolute ones are.
 class TAscomFocuser final : public TFocuser
 {
 public:

@@ -184,7 +184,9 @@ bool TAscomRotator::TrySync(double skyAngle)
         ascom.Put("Sync", {{"Position", AlpacaNumber(x)}});
     });
     SkyOffset = 0.0;
-    ReadMechanical();
+    // The angle the sync leaves is the device's: one it did not tell is
+    // no reading.
+    PositionUnknown = !ReadMechanical();
     return synced;
 }
 

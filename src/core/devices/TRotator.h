@@ -77,8 +77,8 @@ public:
 };
 
 // A rotator reached through its ASCOM (Alpaca) driver. A failed position
-// read gives the last mechanical angle, so a display does not jump, and sets
-// PositionUnknown.
+// read (a sync's read-back and a software sync's included) gives the last
+// mechanical angle, so a display does not jump, and sets PositionUnknown.
 class TAscomRotator final : public TRotator
 {
 public:

@@ -320,6 +320,7 @@ void TFormGUIRotator::RunCommand(const char* name, bool syncs, std::function<boo
         bool Ok = false;
         double SkyOffset = 0.0;
         double LastMechanical = 0.0;
+        bool PositionUnknown = false;
     };
     auto end = std::make_shared<TEnd>();
     const std::string shown = name;
@@ -329,6 +330,7 @@ void TFormGUIRotator::RunCommand(const char* name, bool syncs, std::function<boo
             end->Ok = command(*commander);
             end->SkyOffset = commander->SkyOffset;
             end->LastMechanical = commander->LastMechanical;
+            end->PositionUnknown = commander->PositionUnknown;
         },
         [this, end, driver, syncs, shown] {
             TGlobalRotator* now = Rotator();
@@ -337,8 +339,10 @@ void TFormGUIRotator::RunCommand(const char* name, bool syncs, std::function<boo
             if (!syncs) return;
             driver->SkyOffset = end->SkyOffset;
             driver->LastMechanical = end->LastMechanical;
-            lastAngle_ = driver->SkyAngle(driver->LastMechanical);
-            ShowPosition(true);
+            driver->PositionUnknown = end->PositionUnknown;
+            // A sync whose angle the rotator did not tell shows no angle.
+            TakeAngle(end->PositionUnknown ? std::nullopt
+                                           : std::optional<double>(driver->SkyAngle(driver->LastMechanical)));
         });
     if (started && command_.Busy()) LabCommand.SetText(QString::fromStdString(shown + " ..."));
 }

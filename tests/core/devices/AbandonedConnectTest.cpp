@@ -1,6 +1,9 @@
 // A connect given up once Connected=True has gone out tells the device
-// Connected=False once, and does not wait for a silent device to say so:
-// every Alpaca device family, for each way a connect can fail there.
+// Connected=False once, and does not wait for a silent device to say so; a
+// Connected=True the device turned down (an ErrorNumber, an HTTP error) is
+// not followed by Connected=False, which on a shared server could drop
+// another program's connection: every Alpaca device family, for each way a
+// connect can fail.
 #include "base/options/TOVOptions.h"
 #include "core/devices/DeviceLogTestSupport.h"
 #include "core/devices/FakeAlpacaServer.h"
@@ -21,8 +24,10 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace ov {
 namespace abandoned_connect_test {
@@ -78,11 +83,17 @@ const TFamily kFamilies[] = {
      }},
 };
 
-// How the connect fails at the family's step member.
+// How the connect fails.
 enum class TConnectFault
 {
-    Http500,
-    ErrorNumber,
+    // The device turns Connected=True itself down.
+    RefusedHttp500,
+    RefusedErrorNumber,
+    RefusedDeviceError,
+    // Connected=True taken, the family's step member after it fails (only
+    // for a family whose connect goes on after Connected=True).
+    StepHttp500,
+    StepErrorNumber,
     // The device holds Connected=True (and everything after it) past the
     // time-out.
     NoAnswer,
@@ -93,16 +104,54 @@ enum class TConnectFault
 std::string ConnectFaultName(TConnectFault fault)
 {
     switch (fault) {
-    case TConnectFault::Http500:
-        return "Http500";
-    case TConnectFault::ErrorNumber:
-        return "ErrorNumber";
+    case TConnectFault::RefusedHttp500:
+        return "RefusedHttp500";
+    case TConnectFault::RefusedErrorNumber:
+        return "RefusedErrorNumber";
+    case TConnectFault::RefusedDeviceError:
+        return "RefusedDeviceError";
+    case TConnectFault::StepHttp500:
+        return "StepHttp500";
+    case TConnectFault::StepErrorNumber:
+        return "StepErrorNumber";
     case TConnectFault::NoAnswer:
         return "NoAnswer";
     case TConnectFault::Stop:
         return "Stop";
     }
     return "?";
+}
+
+// The names the test's cases print as.
+void PrintTo(const TFamily& family, std::ostream* os)
+{
+    *os << family.Name;
+}
+void PrintTo(TConnectFault fault, std::ostream* os)
+{
+    *os << ConnectFaultName(fault);
+}
+
+bool Refusal(TConnectFault fault)
+{
+    return fault == TConnectFault::RefusedHttp500 || fault == TConnectFault::RefusedErrorNumber ||
+           fault == TConnectFault::RefusedDeviceError;
+}
+
+// Every family with every fault its connect can meet.
+std::vector<std::tuple<TFamily, TConnectFault>> FamiliesAndFaults()
+{
+    std::vector<std::tuple<TFamily, TConnectFault>> cases;
+    for (const TFamily& family : kFamilies) {
+        for (const TConnectFault fault :
+             {TConnectFault::RefusedHttp500, TConnectFault::RefusedErrorNumber,
+              TConnectFault::RefusedDeviceError, TConnectFault::NoAnswer, TConnectFault::Stop})
+            cases.emplace_back(family, fault);
+        if (std::string(family.StepMember) != "Connected")
+            for (const TConnectFault fault : {TConnectFault::StepHttp500, TConnectFault::StepErrorNumber})
+                cases.emplace_back(family, fault);
+    }
+    return cases;
 }
 
 class AbandonedConnect : public ::testing::TestWithParam<std::tuple<TFamily, TConnectFault>>
@@ -137,7 +186,7 @@ protected:
     test::TDeviceLogCapture log;
 };
 
-TEST_P(AbandonedConnect, TellsTheDeviceOnceWithoutWaitingForASilentOne)
+TEST_P(AbandonedConnect, TellsADeviceThatMayHaveTakenItOnceAndOneThatRefusedItNever)
 {
     const auto& [family, fault] = GetParam();
     const std::string step = family.StepMember;
@@ -146,10 +195,19 @@ TEST_P(AbandonedConnect, TellsTheDeviceOnceWithoutWaitingForASilentOne)
     // held calls meet can be short.
     server.StallMs = 30000;
     switch (fault) {
-    case TConnectFault::Http500:
+    case TConnectFault::RefusedHttp500:
+        server.SetFault("Connected", TFault::Http500);
+        break;
+    case TConnectFault::RefusedErrorNumber:
+        server.SetFault("Connected", TFault::ErrorNumber);
+        break;
+    case TConnectFault::RefusedDeviceError:
+        server.SetFault("Connected", TFault::DeviceError);
+        break;
+    case TConnectFault::StepHttp500:
         server.SetFault(step, TFault::Http500);
         break;
-    case TConnectFault::ErrorNumber:
+    case TConnectFault::StepErrorNumber:
         server.SetFault(step, TFault::ErrorNumber);
         break;
     case TConnectFault::NoAnswer:
@@ -166,7 +224,7 @@ TEST_P(AbandonedConnect, TellsTheDeviceOnceWithoutWaitingForASilentOne)
     const bool connected = family.Connect(server.ProgId(0, family.Type), timeouts);
     SetLongCallWait({});
     EXPECT_FALSE(connected);
-    EXPECT_EQ(Disconnects(), 1) << server.Log();
+    EXPECT_EQ(Disconnects(), Refusal(fault) ? 0 : 1) << server.Log();
     // A device that holds its calls is not waited for: the connect is over
     // while it still holds them, Connected=False included.
     for (const TFakeAlpacaServer::TStall& stall : server.Stalls())
@@ -176,11 +234,7 @@ TEST_P(AbandonedConnect, TellsTheDeviceOnceWithoutWaitingForASilentOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FamiliesAndFaults, AbandonedConnect,
-                         ::testing::Combine(::testing::ValuesIn(kFamilies),
-                                            ::testing::Values(TConnectFault::Http500,
-                                                              TConnectFault::ErrorNumber,
-                                                              TConnectFault::NoAnswer, TConnectFault::Stop)),
+INSTANTIATE_TEST_SUITE_P(FamiliesAndFaults, AbandonedConnect, ::testing::ValuesIn(FamiliesAndFaults()),
                          [](const ::testing::TestParamInfo<AbandonedConnect::ParamType>& info) {
                              return std::string(std::get<0>(info.param).Name) + "_" +
                                     ConnectFaultName(std::get<1>(info.param));

@@ -277,10 +277,10 @@ TEST_F(AscomMount, AConnectStoppedDuringItsCapabilityReadsSendsTheDisconnect)
     server.SetFault("CanSync", TFault::None);
 }
 
-// A capability whose answer came but could not be read (an HTTP error, a
-// body that is not JSON or too big, a value of the wrong type) leaves the
-// connect standing: the capability is unknown, and asked again when it is
-// next needed, till an answer makes it known.
+// A capability whose answer came but could not be read (a device error
+// other than "not implemented", an HTTP error, a body that is not JSON or
+// too big, a value of the wrong type) leaves the connect standing: the capability is unknown, and asked again
+// when it is next needed, till an answer makes it known.
 TEST_F(AscomMount, ACapabilityWhoseAnswerCannotBeReadIsUnknownAndAskedAgain)
 {
     const struct
@@ -293,7 +293,8 @@ TEST_F(AscomMount, ACapabilityWhoseAnswerCannotBeReadIsUnknownAndAskedAgain)
                    {"CanSync", "GET cansync\n", CanSync},
                    {"CanFindHome", "GET canfindhome\n", CanFindHome},
                    {"CanSetTracking", "GET cansettracking\n", CanTracking}};
-    for (const TFault fault : {TFault::Http500, TFault::Malformed, TFault::Huge, TFault::WrongType}) {
+    for (const TFault fault :
+         {TFault::DeviceError, TFault::Http500, TFault::Malformed, TFault::Huge, TFault::WrongType}) {
         for (const auto& m : members) {
             const std::string name = std::string(m.Member) + " " + std::to_string(static_cast<int>(fault));
             ui.Boxes.clear();

@@ -118,6 +118,10 @@ TFakeAlpacaServer::TFakeAlpacaServer() : impl_(std::make_unique<TImpl>())
             res.set_content("{\"ErrorNumber\":1024,\"ErrorMessage\":\"Not implemented\"}",
                             "application/json");
             return;
+        case TFault::DeviceError:
+            res.set_content("{\"ErrorNumber\":1279,\"ErrorMessage\":\"Unspecified error\"}",
+                            "application/json");
+            return;
         case TFault::Http500:
         case TFault::Http500Once:
             res.status = 500;

@@ -23,6 +23,7 @@ public:
     {
         None,
         ErrorNumber, // ErrorNumber 0x400
+        DeviceError, // ErrorNumber 0x4FF, an error of the device's own
         Http500,
         Stall, // answers after StallMs
         // ErrorNumber 0x400 after StallMs: a device silent past an ordinary

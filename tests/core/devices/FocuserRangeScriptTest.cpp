@@ -86,21 +86,39 @@ TEST_F(FocuserRangeScripts, AFocuserMoveGoesToTheTargetWithinTheRange)
     }
 }
 
-// A focuser whose MaxStep is below 1 has no range to move in: the connect
-// fails (and the device hears Connected=False), so no move reaches it.
-TEST_F(FocuserRangeScripts, AFocuserWithoutARangeDoesNotConnect)
+// An absolute focuser whose MaxStep is below 1 has no range to move in: the
+// connect fails (and the device hears Connected=False), so no move reaches
+// it. A relative one with the same MaxStep has no use for a range: it
+// connects and its moves go out.
+TEST_F(FocuserRangeScripts, AnAbsoluteFocuserWithoutARangeDoesNotConnect)
 {
     server.SetValue("Position", "26000");
-    for (const char* maxStep : {"0", "-1"}) {
-        server.SetValue("MaxStep", maxStep);
+    const struct
+    {
+        const char* MaxStep;
+        bool Absolute;
+    } cases[] = {{"0", true}, {"-1", true}, {"0", false}, {"-1", false}};
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.MaxStep) + (c.Absolute ? " absolute" : " relative");
+        server.SetValue("MaxStep", c.MaxStep);
+        server.SetValue("Absolute", c.Absolute ? "true" : "false");
         server.ClearRequests();
-        EXPECT_EQ(Run("focuser.connect()\nfocuser.gotoabsolute(26000)\nprint \"moved\"\n"), "") << maxStep;
+        if (!c.Absolute) {
+            EXPECT_EQ(Run("focuser.connect()\nfocuser.gotorelative(500)\nprint \"moved\"\n"
+                          "print focuser.connected()\nfocuser.disconnect()\n"),
+                      "moved\nTrue\n")
+                << name << " " << err.str();
+            EXPECT_EQ(Moves(), "500\n") << name;
+            EXPECT_EQ(Disconnects(), 1) << name;
+            continue;
+        }
+        EXPECT_EQ(Run("focuser.connect()\nfocuser.gotoabsolute(26000)\nprint \"moved\"\n"), "") << name;
         EXPECT_NE(err.str().find("Cannot connect focuser"), std::string::npos) << err.str();
         EXPECT_EQ(Run("print focuser.silentconnect(); focuser.connected()\nfocuser.gotoabsolute(26000)\n"),
                   "False False\n");
         EXPECT_NE(err.str().find("Focuser is not connected"), std::string::npos) << err.str();
-        EXPECT_EQ(Moves(), "") << maxStep;
-        EXPECT_EQ(Disconnects(), 2) << maxStep;
+        EXPECT_EQ(Moves(), "") << name;
+        EXPECT_EQ(Disconnects(), 2) << name;
     }
 }
 

@@ -92,9 +92,11 @@ TEST_F(MountScriptRefusals, AMoveTheMountDidNotTakeStopsTheScript)
     }
 }
 
-// A park the mount could not tell whether it can make, or refuses, stops
+// A park the mount could not tell whether it can make (CanPark failing with
+// an HTTP error or an error of the device's own alike), or refuses, stops
 // "telescope.park" with its text; a park it takes lets the script go on, and
-// so does a mount that says it cannot park, which is left alone.
+// so does a mount that says it cannot park (CanPark false, or not
+// implemented), which is left alone.
 TEST_F(MountScriptRefusals, AParkTheMountDidNotTakeStopsTheScript)
 {
     const struct
@@ -110,6 +112,8 @@ TEST_F(MountScriptRefusals, AParkTheMountDidNotTakeStopsTheScript)
         {"park taken", {"CanPark"}, "", TFault::None, false, 1},
         {"cannot park", {}, "", TFault::None, false, 0},
         {"CanPark unreadable", {"CanPark"}, "CanPark", TFault::Http500, true, 0},
+        {"CanPark answered with a device error", {"CanPark"}, "CanPark", TFault::DeviceError, true, 0},
+        {"CanPark not implemented", {"CanPark"}, "CanPark", TFault::ErrorNumber, false, 0},
         {"park refused", {"CanPark"}, "Park", TFault::ErrorNumber, true, 1},
     };
     for (const auto& c : cases) {

@@ -404,38 +404,53 @@ TEST_F(FocuserFixture, RelativeMovesOfTheSimulatorAndOfARelativeFocuserAreClampe
                             "PUT move Position=-2147483648\nPUT move Position=-2147483647\n");
 }
 
-// A MaxStep below 1 leaves no range to move in: every move would go to 0,
-// against the end stop. The connect is refused with a message that says so,
-// and the device hears Connected=False; MaxStep 1 is a range.
-TEST_F(FocuserFixture, AMaxStepBelowOneRefusesTheConnect)
+// An absolute focuser's MaxStep below 1 leaves no range to move in: every
+// move would go to 0, against the end stop. The connect is refused with a
+// message that says so, and the device hears Connected=False; MaxStep 1 is a
+// range. A relative focuser moves by differences and never by the range:
+// whatever its MaxStep, it connects and moves.
+TEST_F(FocuserFixture, AnAbsoluteFocuserWithAMaxStepBelowOneIsRefusedAtConnect)
 {
     const struct
     {
         const char* MaxStep;
+        bool Absolute;
         const char* Error; // null: connected
+        const char* Moves; // what a move to 26000, then one of +500, sends
     } cases[] = {
-        {"0", "ASCOM Focuser reports MaxStep 0: no range to move in."},
-        {"-1", "ASCOM Focuser reports MaxStep -1: no range to move in."},
-        {"-2147483648", "ASCOM Focuser reports MaxStep -2147483648: no range to move in."},
-        {"1", nullptr},
+        {"0", true, "ASCOM Focuser reports MaxStep 0: no range to move in.", nullptr},
+        {"-1", true, "ASCOM Focuser reports MaxStep -1: no range to move in.", nullptr},
+        {"-2147483648", true, "ASCOM Focuser reports MaxStep -2147483648: no range to move in.", nullptr},
+        {"1", true, nullptr, "PUT move Position=1\nGET position\nPUT move Position=1\n"},
+        {"0", false, nullptr, "PUT move Position=16000\nPUT move Position=500\n"},
+        {"-1", false, nullptr, "PUT move Position=16000\nPUT move Position=500\n"},
     };
     for (const auto& c : cases) {
+        const std::string name = std::string(c.MaxStep) + (c.Absolute ? " absolute" : " relative");
         server.SetValue("MaxStep", c.MaxStep);
+        server.SetValue("Absolute", c.Absolute ? "true" : "false");
+        server.SetValue("Position", "1");
         server.ClearRequests();
         TAscomFocuser focuser;
         focuser.LogPrefix = "(2) ";
         if (c.Error == nullptr) {
-            EXPECT_TRUE(focuser.Connect(FocuserProgId(), true));
-            EXPECT_EQ(focuser.MaxStep, 1);
+            EXPECT_TRUE(focuser.Connect(FocuserProgId(), true)) << name;
+            EXPECT_EQ(focuser.Absolute, c.Absolute) << name;
             server.ClearRequests();
             focuser.MoveAbsolute(26000);
-            EXPECT_EQ(server.Log(), "PUT move Position=1\n");
+            focuser.MoveRelative(500);
+            EXPECT_EQ(server.Log(), c.Moves) << name;
+            if (!c.Absolute) {
+                EXPECT_EQ(focuser.ReadPosition(), 26500) << name;
+            }
+            EXPECT_EQ(server.Log().find("connected"), std::string::npos) << name;
             continue;
         }
-        ASSERT_FALSE(focuser.Connect(FocuserProgId(), true)) << c.MaxStep;
+        ASSERT_FALSE(focuser.Connect(FocuserProgId(), true)) << name;
         EXPECT_EQ(focuser.ErrorText, c.Error);
         EXPECT_EQ(focuser.Ascom, nullptr);
-        EXPECT_EQ(server.Log(), "PUT connected Connected=True\nGET maxstep\nPUT connected Connected=False\n");
+        EXPECT_EQ(server.Log(),
+                  "PUT connected Connected=True\nGET maxstep\nGET absolute\nPUT connected Connected=False\n");
         const std::vector<std::string> lines = Lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(),
@@ -444,6 +459,7 @@ TEST_F(FocuserFixture, AMaxStepBelowOneRefusesTheConnect)
     }
     // The window's connect shows it in the focuser's box.
     server.SetValue("MaxStep", "0");
+    server.SetValue("Absolute", "true");
     GlobalOptions.Focuser.AscomName = FocuserProgId();
     TGlobalFocuser focuser(1);
     EXPECT_FALSE(focuser.Connect(2, true, false));

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace ov {
@@ -199,6 +200,37 @@ TEST_F(RotatorFixture, AscomFailuresAreLoggedAndAFailedReadKeepsTheLastAngle)
         kRotatorError + "ASCOM exception during disconnection",
     };
     EXPECT_EQ(Lines(), expected);
+}
+
+// Every command that reads the angle back (a read, a software sync, a device
+// sync) flags an angle the rotator did not tell, after a good read as well:
+// the angle it keeps is no reading. One the rotator told clears the flag.
+TEST_F(RotatorFixture, AscomCommandsThatReadTheAngleBackFlagOneNotTold)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void(TAscomRotator&)> Command;
+    } commands[] = {
+        {"position", [](TAscomRotator& rotator) { rotator.Position(); }},
+        {"software sync", [](TAscomRotator& rotator) { rotator.SetSkyOffset(100.0); }},
+        {"device sync", [](TAscomRotator& rotator) { rotator.Sync(100.0); }},
+    };
+    for (const auto& command : commands) {
+        for (const TFault fault : {TFault::None, TFault::ErrorNumber, TFault::DeviceError, TFault::Http500}) {
+            const std::string name =
+                std::string(command.Name) + " " + std::to_string(static_cast<int>(fault));
+            server.SetFault("Position", TFault::None);
+            TAscomRotator rotator;
+            ConnectAscom(rotator);
+            rotator.Position();
+            ASSERT_FALSE(rotator.PositionUnknown) << name;
+            server.SetFault("Position", fault);
+            command.Command(rotator);
+            EXPECT_EQ(rotator.PositionUnknown, fault != TFault::None) << name;
+            EXPECT_DOUBLE_EQ(rotator.LastMechanical, 30.0) << name;
+        }
+    }
 }
 
 TEST_F(RotatorFixture, AscomConnectFailuresAreLogged)

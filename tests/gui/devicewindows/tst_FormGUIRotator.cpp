@@ -356,6 +356,47 @@ private slots:
         QCOMPARE(vcl::ControlFontColor(form_->LabPos), BlueTextColor());
     }
 
+    void aSyncWhoseAngleIsNotToldShowsNoAnswer_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("failing");
+        QTest::addColumn<QString>("ended");
+        QTest::newRow("soft sync") << "soft sync" << QStringList{"position"} << "Sync: Error";
+        QTest::newRow("hard sync, its read-back failing")
+            << "hard sync" << QStringList{"position"} << "Sync: OK";
+        QTest::newRow("hard sync, all failing")
+            << "hard sync" << QStringList{"sync", "position"} << "Sync: Error";
+    }
+
+    // A sync the window sent whose angle the rotator then did not tell shows
+    // "no answer" in the disabled colour, as a failed read does, never the
+    // last angle in the normal colour; the next angle told shows again.
+    void aSyncWhoseAngleIsNotToldShowsNoAnswer()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, failing);
+        QFETCH(QString, ended);
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        ConnectAlpaca(server);
+        vcl::AdvanceTimers(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(form_->LabPos.Text(), QStringLiteral("100.5"), 5000);
+        QCOMPARE(vcl::ControlFontColor(form_->LabPos), BlueTextColor());
+        for (const QString& member : failing)
+            server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::DeviceError);
+        ClickCommand(command);
+        QTRY_COMPARE_WITH_TIMEOUT(form_->LabCommand.Text(), ended, 5000);
+        QCOMPARE(form_->LabPos.Text(), QStringLiteral("no answer"));
+        QCOMPARE(vcl::ControlFontColor(form_->LabPos), GrayTextColor());
+        QVERIFY(form_->GBPosition.isVisibleTo(form_));
+
+        for (const QString& member : failing)
+            server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::None);
+        vcl::AdvanceTimers(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(form_->LabPos.Text(), QStringLiteral("100.5"), 5000);
+        QCOMPARE(vcl::ControlFontColor(form_->LabPos), BlueTextColor());
+    }
+
     void theCameraWindowRemembersWhereItWas()
     {
         GlobalOptions.Camera.RememberWindowsDevices = true;
