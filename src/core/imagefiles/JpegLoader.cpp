@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <jerror.h>
 #include <memory>
 #include <new>
 #include <vector>
@@ -45,11 +46,30 @@ bool ReadBigEndian16(std::FILE* file, uint16_t& value)
     return true;
 }
 
-// Warnings (level -1) are corrupt data, a truncated file among them: the
-// picture is refused rather than shown with made-up rows.
+// The warnings (level -1) after which libjpeg goes on with pixels it made up:
+// the data end early (a file cut short: the rest of the scan becomes zeros),
+// or scan data it cannot decode and replaces. The picture is refused rather
+// than shown with made-up rows. Other warnings leave every pixel as coded
+// (stray bytes before a marker, as webcams' frames often carry, an unknown
+// JFIF revision or Adobe transform, a bad ICC marker) and the picture opens.
+bool WarningMakesUpPixels(int code)
+{
+    switch (code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_JPEG_EOF:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void EmitMessage(j_common_ptr info, int level)
 {
-    if (level < 0) JpegJumpOut(info);
+    if (level < 0 && WarningMakesUpPixels(info->err->msg_code)) JpegJumpOut(info);
 }
 
 // Everything one decoding owns, kept outside the frame that may be jumped to.
@@ -78,7 +98,7 @@ struct TJpegDecoder
     int64_t MaxMemory = 0;
     // Some pixel of a colour frame is not grey.
     bool AnyColor = false;
-    // The decoder stopped on an error or warning.
+    // The decoder stopped on an error or a warning of made-up pixels.
     bool Failed = false;
 
     TJpegDecoder() = default;
@@ -173,7 +193,7 @@ bool TakeBand(const TJpegBand& band, bool grey, TAImage& image)
 }
 
 // Decodes the next rows into Band; false at the end of the picture or on a
-// decoder error or warning (Failed is then set). libjpeg leaves through the
+// decoder error or a warning of made-up pixels (Failed is then set). libjpeg leaves through the
 // jump point set here, which holds no C++ object.
 bool DecodeBand(TJpegDecoder& decoder, TJpegBand& band, bool cmyk)
 {
@@ -246,7 +266,7 @@ bool DecodeIntoImage(TJpegDecoder& decoder, bool cmyk)
 }
 
 // Decodes the file into Decoder.Bitmap, or into Decoder.Image when it is
-// set; false on any decoder error or warning. Denominator 2, 4 or 8 reduces
+// set; false on any decoder error or warning of made-up pixels. Denominator 2, 4 or 8 reduces
 // the picture; Fast trades quality for speed.
 bool RunDecoder(TJpegDecoder& decoder, std::FILE* file, int32_t denominator, bool fast)
 {

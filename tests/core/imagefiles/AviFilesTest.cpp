@@ -426,6 +426,34 @@ TEST_F(AviFiles, EveryJpegProcessLibjpegDecodesOpens)
 }
 #endif
 
+#ifdef ORVETICA_TEST_DJPEG
+// A webcam's Motion JPEG frame with stray bytes before its end marker
+// decodes whole, with libjpeg's warning of extraneous bytes: it opens as
+// djpeg decodes it. The same frame cut in half is refused.
+TEST_F(AviFiles, MotionJpegFrameWithStrayBytesOpens)
+{
+    const int32_t w = 48, h = 32;
+    const std::string picture = EncodedJpeg(w, h, true);
+    const std::string stray = picture.substr(0, picture.size() - 2) + std::string(16, '\0') + "\xFF\xD9";
+    const std::string jpeg = folder_.Write("frame.jpg", stray);
+    const std::string decoded = folder_ / "frame.ppm";
+    const TToolRun run = RunTool(
+        std::string(ORVETICA_TEST_DJPEG) + " -ppm -outfile " + Quoted(decoded) + " " + Quoted(jpeg), folder_);
+    EXPECT_NE(run.Output.find("extraneous bytes before marker 0xd9"), std::string::npos) << run.Output;
+    const std::string path =
+        folder_.Write("webcam.avi", MjpegAvi(w, h, {stray, stray.substr(0, stray.size() / 2)}));
+    TAvi avi;
+    ASSERT_EQ(avi.Open(path), 0);
+    ASSERT_TRUE(avi.GetFrame(0));
+    EXPECT_EQ(BitmapRgb(avi.Bitmap), ReadPnm(decoded));
+    EXPECT_FALSE(avi.GetFrame(1));
+    avi.Close();
+    const TOpened opened = Open(path);
+    ASSERT_EQ(opened.Status, kPicture);
+    EXPECT_EQ(ImagePixels(*opened.Image), ReadPnm(decoded));
+}
+#endif
+
 // Camera frames, hand-made: the pixel values of each kind, top row first,
 // and frames too short or not a picture are refused.
 TEST_F(AviFiles, CameraFramesBuiltHere)

@@ -20,7 +20,10 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <jpeglib.h>
 #include <string>
 #include <vector>
 
@@ -511,6 +514,285 @@ std::string UserRaw()
     return Samples(1, 2);
 }
 
+// --- The formats FreeImage reads only whole, and the codings of no ratio ---
+
+// Sides near 2^31 (BMP) and of 4e9 (PNM), whose byte counts overflow a
+// signed 64-bit product of the sides and the channels.
+std::string BmpHuge(std::string b)
+{
+    return BmpSides(std::move(b), 0x7FFFFFFF);
+}
+std::string PnmHuge(std::string b)
+{
+    return PnmSides(b, 4000000000u);
+}
+
+// 1-bit rows after a type field, a fixed header byte and the sides as
+// multi-byte numbers (4 and 3: one byte each).
+std::string Wbmp()
+{
+    return FreeImageFile(FIF_WBMP, FIT_BITMAP, 1);
+}
+std::string WbmpLie(std::string b)
+{
+    // 30,000 as a multi-byte number: 1, 105, 48 by sevens.
+    const std::string side = "\x81\xE9\x30";
+    return b.substr(0, 2) + side + side + b.substr(4);
+}
+
+std::string Xbm()
+{
+    return "#define picture_width 4\n#define picture_height 3\n"
+           "static char picture_bits[] = {\n   0x01, 0x0a, 0x0f };\n";
+}
+std::string XbmLie(std::string b)
+{
+    return Replaced(Replaced(b, "width 4", "width 30000"), "height 3", "height 30000");
+}
+
+// An uncompressed 24-bit DDS surface.
+std::string Dds()
+{
+    std::string b = "DDS " + Le32(124) + Le32(0x100F) + Le32(kHeight) + Le32(kWidth) + Le32(kWidth * 3) +
+                    Le32(0) + Le32(0) + std::string(44, '\0');
+    b += Le32(32) + Le32(0x40) + Le32(0) + Le32(24) + Le32(0xFF0000) + Le32(0xFF00) + Le32(0xFF) + Le32(0);
+    b += Le32(0x1000) + Le32(0) + Le32(0) + Le32(0) + Le32(0);
+    return b + Samples(3, 1);
+}
+std::string DdsLie(std::string b)
+{
+    Put32(b, 12, kLie);
+    Put32(b, 16, kLie);
+    return b;
+}
+
+// An SGI picture of three channels, verbatim or as one literal run a row
+// after the tables of the rows' offsets and lengths.
+std::string Sgi(bool runs)
+{
+    std::string b = Be16(474) + std::string(1, runs ? '\1' : '\0') + std::string(1, '\1') + Be16(3) +
+                    Be16(kWidth) + Be16(kHeight) + Be16(3) + Be32(0) + Be32(255);
+    b.resize(512, '\0');
+    const std::string samples = Samples(3, 1);
+    if (!runs) return b + samples;
+    const uint32_t rows = 3 * kHeight;
+    const uint32_t rowBytes = 2 + kWidth;
+    std::string starts, lengths, data;
+    for (uint32_t r = 0; r < rows; ++r) {
+        starts += Be32(512 + 8 * rows + r * rowBytes);
+        lengths += Be32(rowBytes);
+        data += static_cast<char>(0x80 | kWidth) + samples.substr(r * kWidth, kWidth) + std::string(1, '\0');
+    }
+    return b + starts + lengths + data;
+}
+std::string SgiPlain()
+{
+    return Sgi(false);
+}
+std::string SgiRuns()
+{
+    return Sgi(true);
+}
+std::string SgiLie(std::string b)
+{
+    b.replace(6, 4, Be16(kLie) + Be16(kLie));
+    return b;
+}
+
+// IFF pictures: an 8-plane ILBM, raw or packed (one literal run a row), and
+// a chunky PBM.
+std::string Iff(const std::string& kind, bool packed)
+{
+    std::string bmhd = Be16(kWidth) + Be16(kHeight) + std::string(4, '\0') + std::string(1, '\x08') +
+                       std::string(1, '\0') + std::string(1, packed ? '\1' : '\0') + std::string(9, '\0');
+    std::string body;
+    const size_t rowBytes = kind == "PBM " ? kWidth : 2 * 8;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        std::string row;
+        for (size_t i = 0; i < rowBytes; ++i)
+            row += static_cast<char>(17 * y + 3 * i);
+        body += packed ? std::string(1, static_cast<char>(rowBytes - 1)) + row : row;
+    }
+    const auto chunk = [](const std::string& id, const std::string& data) {
+        return id + Be32(static_cast<uint32_t>(data.size())) + data + (data.size() % 2 != 0 ? "\0" : "");
+    };
+    const std::string form = kind + chunk("BMHD", bmhd) + chunk("BODY", body);
+    return "FORM" + Be32(static_cast<uint32_t>(form.size())) + form;
+}
+std::string Ilbm()
+{
+    return Iff("ILBM", false);
+}
+std::string IlbmPacked()
+{
+    return Iff("ILBM", true);
+}
+std::string Pbm8()
+{
+    return Iff("PBM ", false);
+}
+std::string IffLie(std::string b)
+{
+    b.replace(20, 4, Be16(kLie) + Be16(kLie));
+    return b;
+}
+
+// A Commodore 64 picture: its load address and 10,001 bytes.
+std::string Koala()
+{
+    std::string b = std::string("\x00\x60", 2);
+    for (int32_t i = 0; i < 10001; ++i)
+        b += static_cast<char>(i * 7);
+    return b;
+}
+std::string KoalaCut(const std::string& b)
+{
+    return b.substr(0, 5000);
+}
+
+// OpenJPEG's 64 x 48 picture (FreeImage writes none this small), and its
+// code stream alone.
+std::string Jp2()
+{
+    return ReadBytes(DataFile("pictures/pattern64x48.jp2"));
+}
+std::string J2k()
+{
+    const std::string jp2 = Jp2();
+    const size_t box = jp2.find("jp2c");
+    EXPECT_NE(box, std::string::npos);
+    return box == std::string::npos ? std::string() : jp2.substr(box + 4);
+}
+// The SIZ segment's extent, and the JP2 image header's sides.
+std::string Jpeg2000Lie(std::string b)
+{
+    const size_t siz = b.find("\xFF\x4F\xFF\x51");
+    EXPECT_NE(siz, std::string::npos);
+    if (siz != std::string::npos) b.replace(siz + 8, 8, Be32(kLie) + Be32(kLie));
+    const size_t ihdr = b.find("ihdr");
+    if (ihdr != std::string::npos) b.replace(ihdr + 4, 8, Be32(kLie) + Be32(kLie));
+    return b;
+}
+
+std::string WebpLossless()
+{
+    return FreeImageFile(FIF_WEBP, FIT_BITMAP, 24, WEBP_LOSSLESS);
+}
+// The largest sides a lossless WebP can give (16,384), and its canvas's.
+std::string WebpLie(std::string b)
+{
+    const size_t vp8l = b.find("VP8L");
+    EXPECT_NE(vp8l, std::string::npos);
+    if (vp8l == std::string::npos) return b;
+    const uint32_t bits = GetLittleEndian32(reinterpret_cast<const uint8_t*>(b.data() + vp8l + 9));
+    Put32(b, vp8l + 9, (bits & ~0x0FFFFFFFu) | 16383u | 16383u << 14);
+    const size_t vp8x = b.find("VP8X");
+    if (vp8x != std::string::npos) b.replace(vp8x + 12, 6, "\xFF\x3F\x00\xFF\x3F\x00");
+    return b;
+}
+
+// A JPEG coded arithmetically (libjpeg's arith_code).
+std::string ArithmeticJpeg(int32_t width, int32_t height, uint8_t grey)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    info.arith_code = TRUE;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3, grey);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+std::string ArithmeticJpegSmall()
+{
+    return ArithmeticJpeg(kWidth, kHeight, 90);
+}
+std::string ArithmeticJpegLie(std::string b)
+{
+    const size_t sof = b.find("\xff\xc9");
+    EXPECT_NE(sof, std::string::npos);
+    if (sof != std::string::npos) b.replace(sof + 5, 4, Be16(kLie) + Be16(kLie));
+    return b;
+}
+
+// An MNG file whose one picture is the PNG's.
+std::string Mng(const std::string& png)
+{
+    const std::string mhdr = Be32(kWidth) + Be32(kHeight) + Be32(1) + Be32(0) + Be32(0) + Be32(0) + Be32(1);
+    return std::string("\x8aMNG\r\n\x1a\n", 8) + pngtest::ChunkBytes("MHDR", mhdr) + png.substr(8) +
+           pngtest::ChunkBytes("MEND", "");
+}
+std::string MngPlain()
+{
+    return Mng(PngPlain());
+}
+std::string MngLie(const std::string&)
+{
+    return Mng(PngLie(PngPlain()));
+}
+
+// A TIFF of 8-bit grey, pixel (x, y) (3x + 7y) mod 251, in strips of
+// RowsPerStrip rows stored last strip first; with Shared every strip's
+// offset is that of the first one stored.
+uint8_t StripPixel(int32_t x, int32_t y)
+{
+    return static_cast<uint8_t>((3 * x + 7 * y) % 251);
+}
+std::string TiffStrips(int32_t width, int32_t height, int32_t rowsPerStrip, bool shared = false)
+{
+    const int32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+    const uint32_t entries = 8;
+    const uint32_t arraysAt = 8 + 2 + 12 * entries + 4;
+    const uint32_t dataAt = arraysAt + 8 * static_cast<uint32_t>(strips);
+    std::vector<uint32_t> at(static_cast<size_t>(strips));
+    std::vector<uint32_t> bytes(static_cast<size_t>(strips));
+    std::string stored;
+    for (int32_t s = strips - 1; s >= 0; --s) {
+        at[static_cast<size_t>(s)] = dataAt + static_cast<uint32_t>(stored.size());
+        for (int32_t y = s * rowsPerStrip; y < std::min(height, (s + 1) * rowsPerStrip); ++y)
+            for (int32_t x = 0; x < width; ++x)
+                stored += static_cast<char>(StripPixel(x, y));
+        bytes[static_cast<size_t>(s)] =
+            dataAt + static_cast<uint32_t>(stored.size()) - at[static_cast<size_t>(s)];
+    }
+    std::string offsets, counts;
+    for (int32_t s = 0; s < strips; ++s) {
+        offsets += Le32(shared ? dataAt : at[static_cast<size_t>(s)]);
+        counts += Le32(bytes[static_cast<size_t>(s)]);
+    }
+    std::string b = "II*" + std::string(1, '\0') + Le32(8) + Le16(entries);
+    const auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        b += Le16(tag) + Le16(type) + Le32(count) + (type == 3 ? Le16(value) + Le16(0) : Le32(value));
+    };
+    const auto count = static_cast<uint32_t>(strips);
+    entry(256, 4, 1, static_cast<uint32_t>(width));
+    entry(257, 4, 1, static_cast<uint32_t>(height));
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 1);
+    entry(273, 4, count,
+          count == 1 ? GetLittleEndian32(reinterpret_cast<const uint8_t*>(offsets.data())) : arraysAt);
+    entry(278, 4, 1, static_cast<uint32_t>(rowsPerStrip));
+    entry(279, 4, count, count == 1 ? bytes[0] : arraysAt + 4 * count);
+    return b + Le32(0) + offsets + counts + stored;
+}
+
 struct TFormat
 {
     const char* Name;
@@ -521,20 +803,37 @@ struct TFormat
 const std::vector<TFormat>& Formats()
 {
     static const std::vector<TFormat> formats = {
-        {"picture.bmp", Bmp, BmpLie},      {"picture.tga", Tga, TgaLie},
-        {"deep.pgm", Pgm16, PnmLie},       {"colour.ppm", Ppm, PnmLie},
-        {"bits.pbm", Pbm, PnmLie},         {"text.pgm", PgmText, PnmLie},
-        {"picture.gif", Gif, GifLie},      {"grey16.tif", TiffGrey16, TiffLie},
-        {"rgb8.tif", TiffRgb8, TiffLie},   {"strip-outside.tif", TiffGrey16, TiffStripOutside},
-        {"lzw.tif", TiffLzw, TiffLie},     {"deflate.tif", TiffDeflate, TiffLie},
-        {"plain.png", PngPlain, PngLie},   {"interlaced.png", PngInterlaced, PngLie},
-        {"picture.pcx", Pcx, PcxLie},      {"picture.psd", Psd, PsdLie},
-        {"sky.hdr", Hdr, HdrLie},          {"sky.exr", Exr, ExrLie},
-        {"image.txt", TextImage, TextLie}, {"kernel.cnv", TextImage, TextLie},
-        {"plain.st7", SbigPlain, SbigLie}, {"packed.st7", SbigCompressed, SbigLie},
-        {"frame.pic", Pic, PicLie},        {"frame.img", Img, ImgLie},
-        {"video.avi", Avi, AviLie},        {"video.ser", Ser, SerLie},
-        {"picture.jpg", Jpeg, JpegLie},    {"frame.fits", Fits, FitsLie},
+        {"picture.bmp", Bmp, BmpLie},
+        {"picture.tga", Tga, TgaLie},
+        {"deep.pgm", Pgm16, PnmLie},
+        {"colour.ppm", Ppm, PnmLie},
+        {"bits.pbm", Pbm, PnmLie},
+        {"text.pgm", PgmText, PnmLie},
+        {"picture.gif", Gif, GifLie},
+        {"grey16.tif", TiffGrey16, TiffLie},
+        {"rgb8.tif", TiffRgb8, TiffLie},
+        {"strip-outside.tif", TiffGrey16, TiffStripOutside},
+        {"lzw.tif", TiffLzw, TiffLie},
+        {"deflate.tif", TiffDeflate, TiffLie},
+        {"plain.png", PngPlain, PngLie},
+        {"interlaced.png", PngInterlaced, PngLie},
+        {"picture.pcx", Pcx, PcxLie},
+        {"picture.psd", Psd, PsdLie},
+        {"sky.hdr", Hdr, HdrLie},
+        {"sky.exr", Exr, ExrLie},
+        {"image.txt", TextImage, TextLie},
+        {"kernel.cnv", TextImage, TextLie},
+        {"plain.st7", SbigPlain, SbigLie},
+        {"packed.st7", SbigCompressed, SbigLie},
+        {"frame.pic", Pic, PicLie},
+        {"frame.img", Img, ImgLie},
+        {"video.avi", Avi, AviLie},
+        {"video.ser", Ser, SerLie},
+        {"picture.jpg", Jpeg, JpegLie},
+        {"frame.fits", Fits, FitsLie},
+        {"huge-sides.ppm", Ppm, PnmHuge},
+        {"huge-sides.pgm", Pgm16, PnmHuge},
+        {"reversed-strips.tif", [] { return TiffStrips(kWidth, kHeight, 1); }, TiffLie},
     };
     return formats;
 }
@@ -632,9 +931,13 @@ TEST_F(LyingHeaders, LogoPicturesRefuseWhatTheirFileCannotHold)
         const char* Name;
         std::string Honest;
         std::string Lying;
+        int32_t Width = kWidth;
+        int32_t Height = kHeight;
     };
     const std::string tiffGrey8 = Tiff(8, 1);
-    const std::vector<TLogo> logos = {
+    const std::string reversedStrips = TiffStrips(kWidth, kHeight, 1);
+    const std::string sharedStrips = TiffStrips(100, 100, 10, true);
+    std::vector<TLogo> logos = {
         {"picture.bmp", Bmp(), BmpLie(Bmp())},
         {"grey.bmp", Bmp8(false), BmpLie(Bmp8(false))},
         {"runs.bmp", Bmp8(true), BmpLie(Bmp8(true))},
@@ -659,15 +962,50 @@ TEST_F(LyingHeaders, LogoPicturesRefuseWhatTheirFileCannotHold)
         {"sky.hdr", {}, HdrLie(Hdr())},
         {"sky.exr", {}, ExrLie(Exr())},
         {"picture.jpg", Jpeg(), JpegLie(Jpeg())},
+        // Sides whose byte counts overflow a product of the sides.
+        {"huge-sides.bmp", {}, BmpHuge(Bmp())},
+        {"huge-sides.ppm", {}, PnmHuge(Ppm())},
+        {"huge-sides.pgm", {}, PnmHuge(Pgm16())},
+        // Strips in any order, each within the file; ten strips that all
+        // name the one strip the file holds hold no more than it.
+        {"reversed-strips.tif", reversedStrips, TiffLie(reversedStrips)},
+        {"shared-strips.tif", {}, sharedStrips.substr(0, sharedStrips.size() - 9000)},
+        // The formats FreeImage reads only whole.
+        {"picture.wbmp", Wbmp(), WbmpLie(Wbmp())},
+        {"picture.xbm", Xbm(), XbmLie(Xbm())},
+        {"picture.dds", Dds(), DdsLie(Dds())},
+        {"plain.sgi", SgiPlain(), SgiLie(SgiPlain())},
+        {"runs.sgi", SgiRuns(), SgiLie(SgiRuns())},
+        {"planes.iff", Ilbm(), IffLie(Ilbm())},
+        {"packed.iff", IlbmPacked(), IffLie(IlbmPacked())},
+        {"chunky.lbm", Pbm8(), IffLie(Pbm8())},
+        {"picture.koa", Koala(), KoalaCut(Koala()), 320, 200},
+        {"picture.mng", MngPlain(), MngLie(MngPlain())},
     };
+    // Codings of no ratio, held to the memory the process can take: the child
+    // may take 1 GB more (not under AddressSanitizer, where the lie would be
+    // read as far as the machine's memory allows).
+    const std::vector<TLogo> unbounded = {
+        {"picture.j2k", J2k(), Jpeg2000Lie(J2k()), 64, 48},
+        {"picture.jp2", Jp2(), Jpeg2000Lie(Jp2()), 64, 48},
+        {"lossless.webp", WebpLossless(), WebpLie(WebpLossless())},
+        {"arithmetic.jpg", ArithmeticJpegSmall(), ArithmeticJpegLie(ArithmeticJpegSmall())},
+    };
+    for (TLogo logo : unbounded) {
+#ifdef ORVETICA_CHILD_OPEN_ASAN
+        logo.Lying.clear();
+#endif
+        logos.push_back(logo);
+    }
     for (const TLogo& logo : logos) {
         SCOPED_TRACE(logo.Name);
         if (!logo.Honest.empty()) {
             TImg32 surface(false);
             EXPECT_TRUE(surface.LoadFromFile(folder_.Write(logo.Name, logo.Honest)));
-            EXPECT_EQ(surface.Width, kWidth);
-            EXPECT_EQ(surface.Height, kHeight);
+            EXPECT_EQ(surface.Width, logo.Width);
+            EXPECT_EQ(surface.Height, logo.Height);
         }
+        if (logo.Lying.empty()) continue;
         const std::string lying = folder_.Write(std::string("lying-") + logo.Name, logo.Lying);
         const TChildReport report = LoadInChild(
             [&lying] {
@@ -687,6 +1025,264 @@ TEST_F(LyingHeaders, LogoPicturesRefuseWhatTheirFileCannotHold)
     EXPECT_FALSE(surface.LoadFromFile(folder_ / "plain.png"));
     SetPictureFileCheck(CheckFreeImageFile);
     EXPECT_TRUE(surface.LoadFromFile(folder_ / "plain.png"));
+}
+
+// --- Valid files the check once refused: they open as their peers decode ---
+
+// The surface's pixels as a picture of red, green and blue, top row first.
+TPixels SurfacePixels(const TImg32& surface)
+{
+    TPixels p{surface.Width, surface.Height, 3, {}};
+    for (int32_t row = 0; row < surface.Height; ++row)
+        for (int32_t x = 0; x < surface.Width; ++x) {
+            const uint32_t c = surface.GetPixel(x, surface.Height - 1 - row);
+            p.Values.insert(p.Values.end(),
+                            {static_cast<uint16_t>(c >> 16 & 255), static_cast<uint16_t>(c >> 8 & 255),
+                             static_cast<uint16_t>(c & 255)});
+        }
+    return p;
+}
+
+// Every pixel of the surface is opaque RGB.
+bool SurfaceIsFlat(const TImg32& surface, uint32_t rgb)
+{
+    for (int32_t y = 0; y < surface.Height; ++y)
+        for (int32_t x = 0; x < surface.Width; ++x)
+            if (surface.GetPixel(x, y) != rgb) return false;
+    return true;
+}
+
+// Every pixel of the plane is Value.
+bool PlaneIsFlat(const TBWImage& plane, float value)
+{
+    for (int32_t y = 0; y < plane.Height; ++y)
+        for (int32_t x = 0; x < plane.Width; ++x)
+            if (plane.GetPixel(x, y) != value) return false;
+    return true;
+}
+
+// Files that ImageMagick wrote from one 64 x 48 colour picture (SGI with
+// runs, DDS uncompressed, JP2 through OpenJPEG, lossless) and a 16 x 8 XBM:
+// each opens on a drawing surface as ImageMagick decodes it; named as
+// another format, the open dispatcher reads it by its content.
+TEST_F(LyingHeaders, PublishedPicturesOpenAsTheirPeerDecodesThem)
+{
+    const TPixels colour = ReadPnm(DataFile("pictures/pattern64x48.ppm"));
+    ASSERT_EQ(colour.Width, 64);
+    for (const char* name : {"pattern64x48.sgi", "pattern64x48.dds", "pattern64x48.jp2"}) {
+        SCOPED_TRACE(name);
+        const std::string path = DataFile(std::string("pictures/") + name);
+        TImg32 surface(false);
+        ASSERT_TRUE(surface.LoadFromFile(path));
+        EXPECT_EQ(SurfacePixels(surface), colour);
+        const TOpened opened = Open(folder_.Write("renamed.gif", ReadBytes(path)));
+        ASSERT_EQ(opened.Status, kPicture);
+        EXPECT_EQ(ImagePixels(*opened.Image), colour);
+    }
+    const TPixels bits = ReadPnm(DataFile("pictures/pattern16x8.pbm"));
+    TImg32 surface(false);
+    ASSERT_TRUE(surface.LoadFromFile(DataFile("pictures/pattern16x8.xbm")));
+    TPixels expected{bits.Width, bits.Height, 3, {}};
+    for (const uint16_t bit : bits.Values)
+        expected.Values.insert(expected.Values.end(), 3, bit != 0 ? 0 : 255);
+    EXPECT_EQ(SurfacePixels(surface), expected);
+}
+
+#ifdef ORVETICA_TEST_LIBPNG
+// A flat PNG of Width x Height written by libpng at its best compression,
+// every sample of 2 bits the value 2, grey and alpha of 8 bits 100 and 255,
+// of 16 bits 100 x 256 and 65535; colour type 3 takes its colours from a
+// palette of four, of which the third is (10, 200, 30).
+std::string FlatPng(const std::string& path, uint32_t width, uint32_t height, int depth, int colorType,
+                    bool interlaced)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return path;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, width, height, depth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    const png_color palette[4] = {{0, 0, 0}, {1, 2, 3}, {10, 200, 30}, {255, 255, 255}};
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 4);
+    png_write_info(png, info);
+    const uint32_t channels = colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    std::vector<png_byte> row((width * channels * static_cast<uint32_t>(depth) + 7) / 8);
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (depth == 2)
+            row[i] = 0xAA;
+        else if (depth == 8)
+            row[i] = i % 2 == 0 ? 100 : 255;
+        else
+            row[i] = i % 4 == 0 ? 100 : i % 4 == 1 ? 0 : 255;
+    }
+    std::vector<png_bytep> rows(height, row.data());
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return path;
+}
+
+// libpng's decoding of a flat PNG (palette to RGB, grey widened to 8 bits,
+// 16-bit samples cut to their high byte) as red, green and blue when every
+// pixel is the same; -1 when they differ or libpng refuses the file.
+int64_t LibpngFlatRgb(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return -1;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_byte> pixels;
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return -1;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_set_palette_to_rgb(png);
+    png_set_expand_gray_1_2_4_to_8(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    const uint32_t height = png_get_image_height(png, info);
+    pixels.resize(rowBytes * height);
+    for (uint32_t y = 0; y < height; ++y)
+        rows.push_back(pixels.data() + rowBytes * y);
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    for (size_t i = 3; i < pixels.size(); ++i)
+        if (pixels[i] != pixels[i % 3]) return -1;
+    return static_cast<int64_t>(pixels[0]) << 16 | pixels[1] << 8 | pixels[2];
+}
+
+// Flat PNGs of 2-bit grey or palette samples, of 8-bit and 16-bit grey and
+// alpha, plain or interlaced: FreeImage holds them widened (to 8-bit
+// samples, to RGBA) far beyond what deflate's ratio gives their bytes, while
+// the rows they store are within it. They open on a drawing surface and
+// through the open dispatcher (the interlaced ones through FreeImage) as
+// libpng decodes them.
+TEST_F(LyingHeaders, FlatPngsOpenAtTheirStoredBitDepth)
+{
+    const struct
+    {
+        const char* Name;
+        uint32_t Width, Height;
+        int Depth;
+        int ColorType;
+        bool Interlaced;
+    } cases[] = {
+        {"grey2.png", 2000, 1500, 2, PNG_COLOR_TYPE_GRAY, false},
+        {"palette2.png", 2000, 1500, 2, PNG_COLOR_TYPE_PALETTE, false},
+        {"interlaced-palette2.png", 2000, 1500, 2, PNG_COLOR_TYPE_PALETTE, true},
+        {"grey-alpha8.png", 1000, 750, 8, PNG_COLOR_TYPE_GRAY_ALPHA, false},
+        {"interlaced-grey-alpha16.png", 1000, 750, 16, PNG_COLOR_TYPE_GRAY_ALPHA, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path =
+            FlatPng(folder_ / c.Name, c.Width, c.Height, c.Depth, c.ColorType, c.Interlaced);
+        const int64_t rgb = LibpngFlatRgb(path);
+        ASSERT_GE(rgb, 0);
+
+        TImg32 surface(false);
+        ASSERT_TRUE(surface.LoadFromFile(path));
+        EXPECT_EQ(surface.Width, static_cast<int32_t>(c.Width));
+        EXPECT_TRUE(SurfaceIsFlat(surface, static_cast<uint32_t>(rgb)));
+
+        const TOpened opened = Open(path);
+        EXPECT_EQ(opened.Status & (kStatusLoaded | kStatusNotLoaded), kStatusLoaded);
+        ASSERT_TRUE(opened.Image->HasSize(static_cast<int32_t>(c.Width), static_cast<int32_t>(c.Height)));
+        // 16-bit samples keep their low byte (0).
+        const float green = static_cast<float>((rgb >> 8 & 255) * (c.Depth == 16 ? 256 : 1));
+        EXPECT_TRUE(PlaneIsFlat(*opened.Image->Main, green));
+    }
+}
+#endif
+
+// A flat 1000 x 750 picture as a lossless WebP and as an arithmetic-coded
+// JPEG takes a few hundred bytes: neither coding has a largest ratio, so the
+// picture is held to the memory it needs, and opens as FreeImage's own
+// decoding (WebP) and djpeg's (JPEG) give it.
+TEST_F(LyingHeaders, FlatPicturesOfCodingsWithoutRatioOpen)
+{
+    FIBITMAP* flat = FreeImage_Allocate(1000, 750, 24);
+    ASSERT_NE(flat, nullptr);
+    for (uint32_t y = 0; y < 750; ++y) {
+        BYTE* row = FreeImage_GetScanLine(flat, static_cast<int>(y));
+        for (uint32_t x = 0; x < 1000; ++x) {
+            row[3 * x + FI_RGBA_RED] = 200;
+            row[3 * x + FI_RGBA_GREEN] = 60;
+            row[3 * x + FI_RGBA_BLUE] = 20;
+        }
+    }
+    const std::string webp = folder_ / "flat.webp";
+    const bool saved = FreeImage_Save(FIF_WEBP, flat, webp.c_str(), WEBP_LOSSLESS) != 0;
+    FreeImage_Unload(flat);
+    ASSERT_TRUE(saved);
+    EXPECT_LT(ReadBytes(webp).size(), 1000u);
+    const TFreeImagePtr peer(FreeImage_Load(FIF_WEBP, webp.c_str(), 0));
+    ASSERT_NE(peer, nullptr);
+    const BYTE* corner = FreeImage_GetScanLine(peer.get(), 0);
+    const uint32_t rgb = static_cast<uint32_t>(corner[FI_RGBA_RED]) << 16 |
+                         static_cast<uint32_t>(corner[FI_RGBA_GREEN]) << 8 | corner[FI_RGBA_BLUE];
+    EXPECT_EQ(rgb, 0xC83C14u);
+    TImg32 surface(false);
+    ASSERT_TRUE(surface.LoadFromFile(webp));
+    EXPECT_EQ(surface.Width, 1000);
+    EXPECT_TRUE(SurfaceIsFlat(surface, rgb));
+
+    const std::string jpeg = folder_.Write("flat.jpg", ArithmeticJpeg(1000, 750, 90));
+    EXPECT_LT(ReadBytes(jpeg).size(), 500u);
+    TImg32 picture(false);
+    ASSERT_TRUE(picture.LoadFromFile(jpeg));
+    EXPECT_EQ(picture.Width, 1000);
+#ifdef ORVETICA_TEST_DJPEG
+    const std::string ppm = folder_ / "flat.ppm";
+    ASSERT_EQ(
+        RunCommand(std::string(ORVETICA_TEST_DJPEG) + " -ppm -outfile " + Quoted(ppm) + " " + Quoted(jpeg)),
+        0);
+    const TPixels decoded = ReadPnm(ppm);
+    ASSERT_EQ(decoded.Width, 1000);
+    EXPECT_TRUE(SurfaceIsFlat(picture, static_cast<uint32_t>(decoded.Values[0]) << 16 |
+                                           static_cast<uint32_t>(decoded.Values[1]) << 8 |
+                                           decoded.Values[2]));
+#endif
+}
+
+// An uncompressed 100 x 100 TIFF whose ten strips lie last first: each is in
+// the file, so it opens, through FreeImage (the program's own reader takes
+// only strips that follow each other), as libtiff decodes it.
+TEST_F(LyingHeaders, TiffStripsOutOfOrderOpen)
+{
+    const std::string path = folder_.Write("reversed.tif", TiffStrips(100, 100, 10));
+    TPixels expected{100, 100, 1, {}};
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 100; ++x)
+            expected.Values.push_back(StripPixel(x, y));
+    const std::string pgm = folder_ / "reversed.pgm";
+    ASSERT_EQ(RunCommand("tifftopnm " + Quoted(path) + " > " + Quoted(pgm) + " 2>/dev/null"), 0);
+    ASSERT_EQ(ReadPnm(pgm), expected);
+
+    const TOpened opened = Open(path);
+    ASSERT_EQ(opened.Status & (kStatusLoaded | kStatusNotLoaded), kStatusLoaded);
+    EXPECT_EQ(ImagePixels(*opened.Image, 1), expected);
+    TImg32 surface(false);
+    ASSERT_TRUE(surface.LoadFromFile(path));
+    TPixels grey{100, 100, 1, {}};
+    const TPixels rgb = SurfacePixels(surface);
+    for (size_t i = 0; i < rgb.Values.size(); i += 3)
+        grey.Values.push_back(rgb.Values[i]);
+    EXPECT_EQ(grey, expected);
 }
 
 } // namespace

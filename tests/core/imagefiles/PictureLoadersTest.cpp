@@ -186,6 +186,60 @@ TEST_F(PictureLoaders, JpegWithoutExifAndCutJpeg)
     EXPECT_EQ(OpenErrorText(cut.Status), "Incompatible file format");
 }
 
+#ifdef ORVETICA_TEST_DJPEG
+// libjpeg's warnings after which every pixel is still the file's own leave
+// the picture open, as djpeg decodes it (with the same warning): stray bytes
+// before the end marker, as webcams' frames often carry, and an unknown JFIF
+// revision. Warnings of pixels libjpeg makes up refuse it: a file cut in
+// half, or a marker amid the scan data, after which libjpeg fills the rest of
+// the scan with zeros.
+TEST_F(PictureLoaders, JpegWarningsRefuseOnlyMadeUpPixels)
+{
+    std::ifstream in(DataFile("jpeg/rocket.jpg"), std::ios::binary);
+    const std::string rocket{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(rocket.substr(rocket.size() - 2), "\xFF\xD9");
+    const size_t jfif = rocket.find(std::string("JFIF\0", 5));
+    ASSERT_NE(jfif, std::string::npos);
+    std::string newerJfif = rocket;
+    newerJfif[jfif + 5] = 2;
+    const size_t scan = rocket.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    std::string markerAmidScan = rocket;
+    markerAmidScan.insert(
+        scan + 2 + (static_cast<uint8_t>(rocket[scan + 2]) << 8 | static_cast<uint8_t>(rocket[scan + 3])) +
+            64,
+        "\xFF\xD3");
+    const struct
+    {
+        const char* Name;
+        std::string Bytes;
+        const char* Warning;
+        bool Opens;
+    } cases[] = {
+        {"stray-bytes-before-eoi.jpg",
+         rocket.substr(0, rocket.size() - 2) + std::string(16, '\0') + "\xFF\xD9",
+         "extraneous bytes before marker 0xd9", true},
+        {"newer-jfif.jpg", newerJfif, "unknown JFIF revision number 2.", true},
+        {"cut-in-half.jpg", rocket.substr(0, rocket.size() / 2), "Premature end of JPEG file", false},
+        {"marker-amid-scan.jpg", markerAmidScan, "premature end of data segment", false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder_.Write(c.Name, c.Bytes);
+        const std::string ppm = folder_ / "decoded.ppm";
+        const TToolRun run = RunTool(
+            std::string(ORVETICA_TEST_DJPEG) + " -ppm -outfile " + Quoted(ppm) + " " + Quoted(path), folder_);
+        EXPECT_NE(run.Output.find(c.Warning), std::string::npos) << c.Name << ": " << run.Output;
+        const TOpened opened = Open(path);
+        if (!c.Opens) {
+            EXPECT_EQ(opened.Status, kStatusNotLoaded) << c.Name;
+            continue;
+        }
+        ASSERT_EQ(opened.Status, kPicture) << c.Name;
+        EXPECT_EQ(ImagePixels(*opened.Image), ReadPnm(ppm)) << c.Name;
+    }
+}
+#endif
+
 // The picture is large enough for its rows to be taken into the planes by
 // other threads while it decodes: one thread gives the same pixels. Cut in
 // the middle of its rows it is refused either way.
