@@ -15,6 +15,21 @@ namespace ov::platform {
 // mark names UTF-32 (in either byte order), which no reader takes.
 std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& name);
 
+// The encoding a text file's leading byte-order mark names: UTF-8 with a
+// mark or without one, UTF-16 in either byte order, or UTF-32 (in either
+// byte order), which no reader takes.
+enum class TTextEncoding
+{
+    Utf8,
+    Utf16LE,
+    Utf16BE,
+    Utf32,
+};
+
+// The encoding of a text that begins with Head (its first four bytes are
+// enough).
+TTextEncoding TextEncodingOf(std::string_view head);
+
 // The bytes of a text file in UTF-8, decoded as LoadStringListUTF8 decodes a
 // file's; nothing when their mark names UTF-32.
 std::optional<std::string> DecodeTextBytes(std::string_view bytes);

@@ -79,6 +79,16 @@ bool WriteAllBytes(int fd, std::string_view bytes)
     return true;
 }
 
+// The encoding the mark of a regular file names; UTF-8 for anything else.
+platform::TTextEncoding ScriptFileEncoding(const std::string& path)
+{
+    const platform::TFd fd(platform::OpenRegularFileForReading(path));
+    char head[4] = {};
+    const int64_t got = fd.Get() < 0 ? -1 : platform::ReadAt(fd.Get(), head, sizeof head, 0);
+    if (got <= 0) return platform::TTextEncoding::Utf8;
+    return platform::TextEncodingOf(std::string_view(head, static_cast<size_t>(got)));
+}
+
 std::optional<std::string> ReadScriptFileText(const std::string& path, bool wholeOnly)
 {
     // Only regular files are read: a pipe or device named like a text file
@@ -104,6 +114,11 @@ std::optional<std::string> ReadScriptTextFile(const std::string& path)
 std::optional<std::string> ReadWholeScriptTextFile(const std::string& path)
 {
     return ReadScriptFileText(path, true);
+}
+
+bool ScriptFileEncodingRefused(const std::string& path)
+{
+    return ScriptFileEncoding(path) == platform::TTextEncoding::Utf32;
 }
 
 bool WriteScriptTextFile(const std::string& path, std::string_view text)

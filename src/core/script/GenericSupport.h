@@ -40,6 +40,9 @@ std::optional<std::string> ReadScriptTextFile(const std::string& path);
 // The same, but nothing for a file longer than kMaxScriptFileBytes: for
 // files written back whole, where a cut text would lose their end.
 std::optional<std::string> ReadWholeScriptTextFile(const std::string& path);
+// After a failed read: whether the file is there but marked as an encoding
+// no reader takes, so that the failure can say so instead of "not found".
+bool ScriptFileEncodingRefused(const std::string& path);
 // Writes Text (UTF-8, no byte-order mark) as the whole file, through a
 // temporary file beside it that then replaces it. False on failure.
 bool WriteScriptTextFile(const std::string& path, std::string_view text);

@@ -229,12 +229,22 @@ TEST(GenericFunctions, TextFilesAndFolders)
         "sub\n0 0");
     EXPECT_EQ(platform::test::ReadBytes(dir + "t.txt"), "one+two");
 
-    // Missing, and marked as UTF-32 (which no reader takes), in both byte orders.
+    // Missing, and marked as UTF-32 (which no reader takes) in both byte
+    // orders: the failure says which, where a file that is there once read
+    // as "Cannot open file".
     folder.Write("utf32le.txt", std::string("\xFF\xFE\0\0a\0\0\0", 8));
     folder.Write("utf32be.txt", std::string("\0\0\xFE\xFF\0\0\0a", 8));
-    for (const char* name : {"none.txt", "utf32le.txt", "utf32be.txt"}) {
-        runner.Run("print opentext$(\"" + dir + name + "\")");
-        EXPECT_EQ(runner.Error, "Cannot open file - Line 1") << name;
+    const struct
+    {
+        const char* Name;
+        const char* Error;
+    } failures[] = {{"none.txt", "Cannot open file - Line 1"},
+                    {"sub", "Cannot open file - Line 1"},
+                    {"utf32le.txt", "Cannot read the encoding of the file - Line 1"},
+                    {"utf32be.txt", "Cannot read the encoding of the file - Line 1"}};
+    for (const auto& failure : failures) {
+        runner.Run("print opentext$(\"" + dir + failure.Name + "\")");
+        EXPECT_EQ(runner.Error, failure.Error) << failure.Name;
     }
     runner.Run("savetext(\"x\", \"" + dir + "missing/x.txt\")");
     EXPECT_EQ(runner.Error, "Cannot save file - Line 1");
