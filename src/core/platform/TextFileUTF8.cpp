@@ -64,6 +64,21 @@ std::optional<std::string> DecodeTextBytes(std::string_view bytes)
     return Utf8FromUtf8OrLatin1(bytes);
 }
 
+std::string EncodeTextBytes(std::string_view text, TTextEncoding encoding)
+{
+    if (encoding != TTextEncoding::Utf16LE && encoding != TTextEncoding::Utf16BE) return std::string(text);
+    const bool bigEndian = encoding == TTextEncoding::Utf16BE;
+    std::string bytes;
+    bytes.reserve(2 * text.size());
+    ForEachUtf16Unit(text, [&](char16_t unit) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    });
+    return bytes;
+}
+
 std::vector<std::string> SplitLines(std::string_view text)
 {
     std::vector<std::string> lines;

@@ -34,6 +34,10 @@ TTextEncoding TextEncodingOf(std::string_view head);
 // file's; nothing when their mark names UTF-32.
 std::optional<std::string> DecodeTextBytes(std::string_view bytes);
 
+// Text (UTF-8) as bytes of Encoding, without a mark: what goes on at the end
+// of a file in that encoding. UTF-8 and UTF-32 take the text as it is.
+std::string EncodeTextBytes(std::string_view text, TTextEncoding encoding);
+
 // The lines of Text, split as LoadStringListUTF8 splits a file's.
 std::vector<std::string> SplitLines(std::string_view text);
 

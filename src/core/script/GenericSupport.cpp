@@ -132,10 +132,13 @@ bool AppendScriptTextFile(const std::string& path, std::string_view text)
     struct stat info = {};
     if (::stat(path.c_str(), &info) != 0) return WriteScriptTextFile(path, text);
     if (text.empty()) return true;
-    // In place: the file is never read back, so its size does not matter.
+    // In place: only the file's mark is read back, so its size does not
+    // matter. The text goes on in the encoding the mark names, where UTF-8
+    // bytes after UTF-16 would read back as other characters.
+    const std::string bytes = platform::EncodeTextBytes(text, ScriptFileEncoding(path));
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
-    const bool written = WriteAllBytes(fd, text);
+    const bool written = WriteAllBytes(fd, bytes);
     // A failed close is data that did not reach the disk.
     return ::close(fd) == 0 && written;
 }

@@ -46,8 +46,10 @@ bool ScriptFileEncodingRefused(const std::string& path);
 // Writes Text (UTF-8, no byte-order mark) as the whole file, through a
 // temporary file beside it that then replaces it. False on failure.
 bool WriteScriptTextFile(const std::string& path, std::string_view text);
-// Adds Text at the end of the file in place (a missing file is created; an
-// empty text leaves an existing file alone). False on failure.
+// Adds Text at the end of the file in place, in the encoding its byte-order
+// mark names (UTF-16 in either byte order, else the text's UTF-8 as it is; a
+// missing file is created; an empty text leaves an existing file alone).
+// False on failure.
 bool AppendScriptTextFile(const std::string& path, std::string_view text);
 
 // The script's "\" and "/" both separate folders.
