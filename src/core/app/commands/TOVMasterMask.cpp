@@ -14,9 +14,11 @@
 #include "ui/AskPrompts.h"
 #include "ui/IMainForm.h"
 #include "ui/PreconditionBoxes.h"
+#include "ui/Translate.h"
 #include "vcl/Cursors.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
 #include <algorithm>
@@ -94,7 +96,7 @@ void TOVMasterMask::ErodeDilate(bool erosion, TAstroDocument* document)
 {
     if (!ResolveMaskedDocument(document)) return;
     TAskOneSetup ask;
-    ask.Caption = "Radius ?";
+    ask.Caption = Translate("Radius") + " ?";
     ask.Minimum = 1;
     ask.Maximum = 49;
     ask.Start = 3;
@@ -216,7 +218,8 @@ void TOVMasterMask::CreateFromStars(TAstroDocument* document)
         return;
     }
     TAskTwoSetup ask;
-    ask.Caption = "Size [%] , soften mask edges [pixels]";
+    ask.Caption = Translate("Size") + " [%] , " + LowerCaseAscii(Translate("Soften mask edges")) + " " +
+                  Translate("[pixels]");
     ask.Minimum1 = 50;
     ask.Maximum1 = 200;
     ask.Start1 = 100;
