@@ -10,6 +10,7 @@
 #include "base/image/MaskUndo.h"
 #include "base/image/TAMask.h"
 #include "base/options/TOVOptions.h"
+#include "ui/CommandHelpContexts.h"
 #include "ui/LanguageFile.h"
 #include "ui/Translate.h"
 
@@ -247,6 +248,11 @@ TEST_F(MaskCommands, PromptsAreTranslated)
     EXPECT_EQ(prompts.OneSetups[0].Caption, "Rayon ?");
     ASSERT_EQ(prompts.TwoSetups.size(), 1u);
     EXPECT_EQ(prompts.TwoSetups[0].Caption, "Taille [%] , adoucir les bords [px]");
+    // Create from stars shows the help button of its menu command; the
+    // radius of erosion and dilation has none.
+    EXPECT_EQ(prompts.TwoSetups[0].HelpContext, kMaskFromStarsHelpContext);
+    EXPECT_GT(kMaskFromStarsHelpContext, 0);
+    EXPECT_EQ(prompts.OneSetups[0].HelpContext, 0);
 }
 
 } // namespace mask_commands_test

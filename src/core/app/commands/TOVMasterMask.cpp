@@ -12,6 +12,7 @@
 #include "documents/uAstroDoc.h"
 #include "imagefiles/OpenImageFile.h"
 #include "ui/AskPrompts.h"
+#include "ui/CommandHelpContexts.h"
 #include "ui/IMainForm.h"
 #include "ui/PreconditionBoxes.h"
 #include "ui/Translate.h"
@@ -227,6 +228,7 @@ void TOVMasterMask::CreateFromStars(TAstroDocument* document)
     ask.Minimum2 = 1;
     ask.Maximum2 = 10;
     ask.Start2 = 2;
+    ask.HelpContext = kMaskFromStarsHelpContext;
     double size = 0;
     double soften = 0;
     if (!AskPrompts().AskTwo(ask, size, soften)) return;
