@@ -23,6 +23,7 @@
 #include "documents/uAstroDoc.h"
 #include "tools/IFormRectangle.h"
 #include "ui/AskPrompts.h"
+#include "ui/CommandHelpContexts.h"
 #include "ui/CommandSlot.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
@@ -281,8 +282,21 @@ void StoreOrdered(TIPFilter& f, double a, double b)
 
 namespace {
 
+// The help context of the menu command that runs operation Code, for its
+// one- and two-value prompts. The pedestal (1), the visualization ranges (26,
+// 27, 55), hue and saturation (93), the Gauss filter (18) and the merge's "C1, C2 ?" (code
+// 89's only such prompt) have no page of their own and show no help button.
+int32_t FilterPromptHelpContext(int32_t code)
+{
+    constexpr int32_t kWithoutHelp[] = {1, 18, 26, 27, 55, 89, 93};
+    return std::find(std::begin(kWithoutHelp), std::end(kWithoutHelp), code) != std::end(kWithoutHelp)
+               ? 0
+               : OperationHelpContext(code);
+}
+
 // A prompt helper bound to one filter: starts from the stored parameters
-// when the filter uses them, and records cancelling.
+// when the filter uses them, records cancelling, and gives the one- and
+// two-value prompts the help of the filter's command.
 class TFilterPrompts
 {
 public:
@@ -309,16 +323,18 @@ public:
         return true;
     }
 
-    bool Two(const TAskTwoSetup& setup, double& a, double& b)
+    bool Two(TAskTwoSetup setup, double& a, double& b)
     {
         a = setup.Start1;
         b = setup.Start2;
+        setup.HelpContext = FilterPromptHelpContext(f_.Code);
         return AskPrompts().AskTwo(setup, a, b) || Cancel();
     }
 
-    bool One(const TAskOneSetup& setup, double& value)
+    bool One(TAskOneSetup setup, double& value)
     {
         value = setup.Start;
+        setup.HelpContext = FilterPromptHelpContext(f_.Code);
         return AskPrompts().AskOne(setup, value) || Cancel();
     }
 
@@ -764,7 +780,8 @@ void TIPFilter::AskArithmeticParams(TAImage*, TAstroDocument*, int32_t pointerX,
                      .Start = row.Fixed ? start : prompts.Start(1, start),
                      .Step = row.Step,
                      .RealAllowed = row.Real,
-                     .Remember = prompts.Remember()};
+                     .Remember = prompts.Remember(),
+                     .HelpContext = FilterPromptHelpContext(Code)};
         }
     double value = setup.Start;
     const bool ok = AskPrompts().AskOne(setup, value);

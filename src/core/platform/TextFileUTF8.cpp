@@ -37,15 +37,46 @@ bool ReadAll(int fd, std::string& out)
 
 } // namespace
 
+// UTF-32's little-endian mark begins like UTF-16's, so it is tested first.
+TTextEncoding TextEncodingOf(std::string_view head)
+{
+    if (head.starts_with(kBomUtf32LE) || head.starts_with(kBomUtf32BE)) return TTextEncoding::Utf32;
+    if (head.starts_with(kBomUtf16LE)) return TTextEncoding::Utf16LE;
+    if (head.starts_with(kBomUtf16BE)) return TTextEncoding::Utf16BE;
+    return TTextEncoding::Utf8;
+}
+
 // UTF-32 is refused: its marks name an encoding no reader of the program
 // takes (read as UTF-16 or as bytes, every character would come with NULs).
 std::optional<std::string> DecodeTextBytes(std::string_view bytes)
 {
-    if (bytes.starts_with(kBomUtf32LE) || bytes.starts_with(kBomUtf32BE)) return std::nullopt;
-    if (bytes.starts_with(kBom)) return Utf8FromUtf8OrLatin1(bytes.substr(kBom.size()));
-    if (bytes.starts_with(kBomUtf16LE)) return Utf8FromUtf16(bytes.substr(kBomUtf16LE.size()), false);
-    if (bytes.starts_with(kBomUtf16BE)) return Utf8FromUtf16(bytes.substr(kBomUtf16BE.size()), true);
+    switch (TextEncodingOf(bytes)) {
+    case TTextEncoding::Utf32:
+        return std::nullopt;
+    case TTextEncoding::Utf16LE:
+        return Utf8FromUtf16(bytes.substr(kBomUtf16LE.size()), false);
+    case TTextEncoding::Utf16BE:
+        return Utf8FromUtf16(bytes.substr(kBomUtf16BE.size()), true);
+    case TTextEncoding::Utf8:
+        break;
+    }
+    if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
     return Utf8FromUtf8OrLatin1(bytes);
+}
+
+std::string EncodeTextBytes(std::string_view text, TTextEncoding encoding)
+{
+    if (encoding != TTextEncoding::Utf16LE && encoding != TTextEncoding::Utf16BE) return std::string(text);
+    const bool bigEndian = encoding == TTextEncoding::Utf16BE;
+    std::string bytes;
+    bytes.reserve(2 * text.size());
+    ForEachUtf16Unit(text, [&](char16_t unit) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    });
+    return bytes;
 }
 
 std::vector<std::string> SplitLines(std::string_view text)

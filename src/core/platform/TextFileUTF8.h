@@ -15,9 +15,28 @@ namespace ov::platform {
 // mark names UTF-32 (in either byte order), which no reader takes.
 std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& name);
 
+// The encoding a text file's leading byte-order mark names: UTF-8 with a
+// mark or without one, UTF-16 in either byte order, or UTF-32 (in either
+// byte order), which no reader takes.
+enum class TTextEncoding
+{
+    Utf8,
+    Utf16LE,
+    Utf16BE,
+    Utf32,
+};
+
+// The encoding of a text that begins with Head (its first four bytes are
+// enough).
+TTextEncoding TextEncodingOf(std::string_view head);
+
 // The bytes of a text file in UTF-8, decoded as LoadStringListUTF8 decodes a
 // file's; nothing when their mark names UTF-32.
 std::optional<std::string> DecodeTextBytes(std::string_view bytes);
+
+// Text (UTF-8) as bytes of Encoding, without a mark: what goes on at the end
+// of a file in that encoding. UTF-8 and UTF-32 take the text as it is.
+std::string EncodeTextBytes(std::string_view text, TTextEncoding encoding);
 
 // The lines of Text, split as LoadStringListUTF8 splits a file's.
 std::vector<std::string> SplitLines(std::string_view text);

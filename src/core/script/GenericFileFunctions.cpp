@@ -21,8 +21,11 @@ namespace fs = std::filesystem;
 
 void FnOpenText(TFuncParams& p)
 {
-    const std::optional<std::string> text = ReadScriptTextFile(ScriptPath(p.TextUtf8(0)));
-    if (!text) return p.Fail("Cannot open file");
+    const std::string path = ScriptPath(p.TextUtf8(0));
+    const std::optional<std::string> text = ReadScriptTextFile(path);
+    if (!text)
+        return p.Fail(ScriptFileEncodingRefused(path) ? "Cannot read the encoding of the file"
+                                                      : "Cannot open file");
     p.Result->SetTextUtf8(*text);
 }
 

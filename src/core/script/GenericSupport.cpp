@@ -79,6 +79,16 @@ bool WriteAllBytes(int fd, std::string_view bytes)
     return true;
 }
 
+// The encoding the mark of a regular file names; UTF-8 for anything else.
+platform::TTextEncoding ScriptFileEncoding(const std::string& path)
+{
+    const platform::TFd fd(platform::OpenRegularFileForReading(path));
+    char head[4] = {};
+    const int64_t got = fd.Get() < 0 ? -1 : platform::ReadAt(fd.Get(), head, sizeof head, 0);
+    if (got <= 0) return platform::TTextEncoding::Utf8;
+    return platform::TextEncodingOf(std::string_view(head, static_cast<size_t>(got)));
+}
+
 std::optional<std::string> ReadScriptFileText(const std::string& path, bool wholeOnly)
 {
     // Only regular files are read: a pipe or device named like a text file
@@ -106,6 +116,11 @@ std::optional<std::string> ReadWholeScriptTextFile(const std::string& path)
     return ReadScriptFileText(path, true);
 }
 
+bool ScriptFileEncodingRefused(const std::string& path)
+{
+    return ScriptFileEncoding(path) == platform::TTextEncoding::Utf32;
+}
+
 bool WriteScriptTextFile(const std::string& path, std::string_view text)
 {
     platform::TReplacingFile out(path);
@@ -117,10 +132,13 @@ bool AppendScriptTextFile(const std::string& path, std::string_view text)
     struct stat info = {};
     if (::stat(path.c_str(), &info) != 0) return WriteScriptTextFile(path, text);
     if (text.empty()) return true;
-    // In place: the file is never read back, so its size does not matter.
+    // In place: only the file's mark is read back, so its size does not
+    // matter. The text goes on in the encoding the mark names, where UTF-8
+    // bytes after UTF-16 would read back as other characters.
+    const std::string bytes = platform::EncodeTextBytes(text, ScriptFileEncoding(path));
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
-    const bool written = WriteAllBytes(fd, text);
+    const bool written = WriteAllBytes(fd, bytes);
     // A failed close is data that did not reach the disk.
     return ::close(fd) == 0 && written;
 }

@@ -40,11 +40,16 @@ std::optional<std::string> ReadScriptTextFile(const std::string& path);
 // The same, but nothing for a file longer than kMaxScriptFileBytes: for
 // files written back whole, where a cut text would lose their end.
 std::optional<std::string> ReadWholeScriptTextFile(const std::string& path);
+// After a failed read: whether the file is there but marked as an encoding
+// no reader takes, so that the failure can say so instead of "not found".
+bool ScriptFileEncodingRefused(const std::string& path);
 // Writes Text (UTF-8, no byte-order mark) as the whole file, through a
 // temporary file beside it that then replaces it. False on failure.
 bool WriteScriptTextFile(const std::string& path, std::string_view text);
-// Adds Text at the end of the file in place (a missing file is created; an
-// empty text leaves an existing file alone). False on failure.
+// Adds Text at the end of the file in place, in the encoding its byte-order
+// mark names (UTF-16 in either byte order, else the text's UTF-8 as it is; a
+// missing file is created; an empty text leaves an existing file alone).
+// False on failure.
 bool AppendScriptTextFile(const std::string& path, std::string_view text);
 
 // The script's "\" and "/" both separate folders.

@@ -103,7 +103,7 @@ public:
         }
         const std::optional<std::string> text = path.empty() ? std::nullopt : ReadScriptTextFile(path);
         if (!text) {
-            ShowScriptError(ScriptNotFoundText(name));
+            ShowScriptError(ScriptNotReadText(name, path));
             return;
         }
         Source = *text;
@@ -229,7 +229,10 @@ int RunHeadlessScript(const std::string& path, std::istream& in, std::ostream& o
 {
     const std::optional<std::string> text = ReadScriptTextFile(ScriptPath(path));
     if (!text) {
-        err << "Script not found: " << path << std::endl;
+        if (ScriptFileEncodingRefused(ScriptPath(path)))
+            err << "Cannot read the encoding of the script: " << path << std::endl;
+        else
+            err << "Script not found: " << path << std::endl;
         return 2;
     }
     TScriptConsoleUiServices services(in, err);

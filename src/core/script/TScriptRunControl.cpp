@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
 #include "platform/MessageBusEndpoint.h"
+#include "script/GenericSupport.h"
 #include "script/StarnetPeer.h"
 #include "script/TFTelescope.h"
 
@@ -409,6 +410,13 @@ std::string ResolveScriptName(const std::string& name)
 std::string ScriptNotFoundText(const std::string& name)
 {
     return "Script not found:\r" + name;
+}
+
+std::string ScriptNotReadText(const std::string& name, const std::string& path)
+{
+    if (!path.empty() && ScriptFileEncodingRefused(path))
+        return "Cannot read the encoding of the script:\r" + path;
+    return ScriptNotFoundText(name);
 }
 
 } // namespace ov

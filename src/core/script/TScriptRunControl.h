@@ -162,5 +162,9 @@ std::string ResolveScriptName(const std::string& name);
 
 // "Script not found:" + CR + Name.
 std::string ScriptNotFoundText(const std::string& name);
+// Why the script Name, found at Path, could not be read: that the file's
+// encoding cannot be read ("Cannot read the encoding of the script:" + CR +
+// Path) when it is marked as one no reader takes, else ScriptNotFoundText.
+std::string ScriptNotReadText(const std::string& name, const std::string& path);
 
 } // namespace ov

@@ -34,6 +34,10 @@ constexpr int32_t kSeqRowHeight = 24;
 constexpr int32_t kSeqTop = 8;
 constexpr int32_t kSeqFocusWidth = 120;
 constexpr int32_t kSeqWidth = 470;
+// The exposure column's width at the least, and the longest exposure it
+// shows (the edit takes up to 99999 s).
+constexpr int32_t kSeqExposureWidth = 60;
+constexpr const char* kSeqLongestExposure = "99999";
 constexpr const char* kSeqFilter = "Sequence files, *.txt|*.txt|All files, *.*|*.*";
 constexpr const char* kSeqScriptFilter = "Text files  *.txt|*.txt|All files  *.*|*.*";
 constexpr const char* kSeqCaption = "Sequencer";
@@ -116,11 +120,19 @@ void TFormGUISeq::MakeRow(int32_t r)
     CB[i]->setGeometry(4, y, 36, 20);
     CBF[i]->setGeometry(42, y, 110, 20);
     EdN[i]->setGeometry(156, y, 60, 20);
-    EdT[i]->setGeometry(220, y, 60, 20);
-    CBB[i]->setGeometry(284, y, 70, 20);
-    CBFoc[i]->setGeometry(358, y, 20, 20);
-    EdFoc[i]->setGeometry(378, y, 68, 20);
-    ButFoc[i]->setGeometry(448, y, 20, 20);
+    PlaceRowRight(r, kSeqExposureWidth);
+}
+
+void TFormGUISeq::PlaceRowRight(int32_t r, int32_t exposureWidth)
+{
+    const auto i = static_cast<size_t>(r);
+    const int32_t y = kSeqTop + r * kSeqRowHeight;
+    const int32_t shift = exposureWidth - kSeqExposureWidth;
+    EdT[i]->setGeometry(220, y, exposureWidth, 20);
+    CBB[i]->setGeometry(284 + shift, y, 70, 20);
+    CBFoc[i]->setGeometry(358 + shift, y, 20, 20);
+    EdFoc[i]->setGeometry(378 + shift, y, 68, 20);
+    ButFoc[i]->setGeometry(448 + shift, y, 20, 20);
 }
 
 void TFormGUISeq::BuildLayout()
@@ -342,8 +354,14 @@ void TFormGUISeq::ReadControls()
 
 void TFormGUISeq::ApplyView()
 {
+    // The exposure column holds the longest exposure whole in the window's
+    // font; the columns right of it move along.
+    const int32_t exposureWidth =
+        std::max(kSeqExposureWidth, EdT[0]->WidthToShow(QString::fromLatin1(kSeqLongestExposure)));
+    const int32_t shift = exposureWidth - kSeqExposureWidth;
     for (int32_t r = 0; r < kRows; ++r) {
         const auto i = static_cast<size_t>(r);
+        PlaceRowRight(r, exposureWidth);
         const bool shown = r < Model.ShownRows();
         for (QWidget* widget : std::initializer_list<QWidget*>{CB[i].get(), CBF[i].get(), EdN[i].get(),
                                                                EdT[i].get(), CBB[i].get()})
@@ -359,7 +377,7 @@ void TFormGUISeq::ApplyView()
     const int32_t below = pageHeight + 4;
     const QRect totals = PlaceTotals(below);
     // A large font widens the window as far as its totals need.
-    const int32_t width = std::max(Model.ShowFocuser ? kSeqWidth : kSeqWidth - kSeqFocusWidth,
+    const int32_t width = std::max((Model.ShowFocuser ? kSeqWidth : kSeqWidth - kSeqFocusWidth) + shift,
                                    totals.right() + 1 + kSeqTotalsGap);
     PGSeq.setGeometry(0, 0, width, pageHeight);
     // The buttons stand beside the totals where the window leaves them room,

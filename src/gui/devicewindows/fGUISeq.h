@@ -168,6 +168,8 @@ protected:
 private:
     void BuildLayout();
     void MakeRow(int32_t r);
+    // Row R's exposure edit ExposureWidth wide and the controls right of it.
+    void PlaceRowRight(int32_t r, int32_t exposureWidth);
     void ConnectControls();
     void FillFrameTypeList(int32_t r);
     void FillBinningList(int32_t r);

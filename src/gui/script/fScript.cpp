@@ -474,7 +474,7 @@ bool TFormScript::LoadScriptFile(const std::string& path)
     if (path == "<CURRENT>") return true;
     const std::optional<std::string> text = ReadScriptTextFile(ScriptPath(path));
     if (!text) {
-        vcl::UiServices().MessageBox(Translate("Script"), ScriptNotFoundText(path),
+        vcl::UiServices().MessageBox(Translate("Script"), ScriptNotReadText(path, ScriptPath(path)),
                                      vcl::MB_OK | vcl::MB_ICONERROR);
         return false;
     }

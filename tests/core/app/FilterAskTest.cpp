@@ -8,6 +8,7 @@
 #include "dialogs/TIPFilter.h"
 #include "documents/forms/IFormFindStars.h"
 #include "documents/uAstroDoc.h"
+#include "ui/CommandHelpContexts.h"
 #include "vcl/FormFactory.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,54 @@ TEST_F(FilterAsk, ATwoImageCodeWithoutAnImageWindowShowsNothing)
     EXPECT_EQ(filter.AskOnApply, -1);
     ASSERT_EQ(prompts.OneSetups.size(), 1u);
     EXPECT_EQ(prompts.OneSetups[0].Caption, "Weighted average ? ");
+}
+
+// The one- and two-value prompts of an operation show the help button of
+// the operation's menu command, except those that have no page of their own;
+// they once showed none.
+TEST_F(FilterAsk, PromptsCarryTheHelpOfTheirOperation)
+{
+    const struct
+    {
+        int32_t Code;
+        int32_t HelpContext;
+    } rows[] = {
+        {81, OperationHelpContext(81)}, // one value
+        {0, OperationHelpContext(0)},   // arithmetic
+        {43, OperationHelpContext(43)}, // two values
+        {74, OperationHelpContext(74)}, // a value and a check box
+        {68, OperationHelpContext(68)}, // the second image's weight
+        {1, 0},
+        {18, 0},
+        {93, 0},
+    };
+    TAstroDocument* document = Open(8, 6);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Code);
+        prompts.OneSetups.clear();
+        prompts.TwoSetups.clear();
+        TIPFilter filter;
+        filter.AskParams(document->Image.get(), nullptr, document, row.Code);
+        ASSERT_EQ(prompts.OneSetups.size() + prompts.TwoSetups.size(), 1u);
+        EXPECT_EQ(prompts.OneSetups.empty() ? prompts.TwoSetups[0].HelpContext
+                                            : prompts.OneSetups[0].HelpContext,
+                  row.HelpContext);
+    }
+
+    // Coregistering asks with the help of its command; the merge's "C1, C2 ?"
+    // has none.
+    prompts.TwoSetups.clear();
+    TIPFilter coregister(104);
+    coregister.AskMergeParams();
+    TIPFilter merge(89);
+    merge.Clear();
+    merge.UseStoredParams = true;
+    merge.SetParam(2, 1);
+    merge.AskMergeParams();
+    ASSERT_EQ(prompts.TwoSetups.size(), 2u);
+    EXPECT_EQ(prompts.TwoSetups[0].HelpContext, OperationHelpContext(104));
+    EXPECT_EQ(prompts.TwoSetups[1].Caption, "C1, C2 ?");
+    EXPECT_EQ(prompts.TwoSetups[1].HelpContext, 0);
 }
 
 TEST_F(FilterAsk, AlignmentTakesTheDialogsMethodAndValues)

@@ -14,6 +14,7 @@
 #include "documents/forms/IFormFindStars.h"
 #include "imaging/Binning.h"
 #include "imaging/RotoTranScale.h"
+#include "ui/CommandHelpContexts.h"
 
 #include <gtest/gtest.h>
 
@@ -450,6 +451,45 @@ TEST_F(GeometryCommands, PromptsCarryTheirTextsAndRememberOnlyWhereAsked)
     EXPECT_EQ(prompts.TwoSetups[0].Caption, "Binning ?");
     EXPECT_TRUE(prompts.TwoSetups[0].CheckBox);
     EXPECT_EQ(prompts.TwoSetups[0].CheckBoxCaption, "Average");
+}
+
+// Each prompt shows the help button of its menu command: a command that is
+// an image operation has that operation's help, the growth curve its own.
+// The prompts once carried no help at all.
+TEST_F(GeometryCommands, PromptsCarryTheHelpOfTheirMenuCommand)
+{
+    const int32_t ask = TOVMasterImage::kAskValue;
+    const struct
+    {
+        const char* Name;
+        std::function<void(TAstroDocument&)> Command;
+        int32_t HelpContext;
+    } rows[] = {
+        // First, while the other image is the only one to coregister onto.
+        {"coregister", [](TAstroDocument& d) { Commands().Coregister(&d); }, OperationHelpContext(104)},
+        {"rotate", [](TAstroDocument& d) { Commands().Rotate(&d, false); }, OperationHelpContext(81)},
+        {"bin", [ask](TAstroDocument& d) { Commands().Bin(ask, &d, false, true); }, OperationHelpContext(74)},
+        {"polar to rect", [](TAstroDocument& d) { Commands().PolarToRect(&d); }, OperationHelpContext(94)},
+        {"normalize", [ask](TAstroDocument& d) { Commands().Normalize(ask, &d); }, OperationHelpContext(102)},
+        {"growth curve",
+         [ask](TAstroDocument& d) {
+             d.Stars.AddPixelStar(5, 5, 6, 2, 8, 0);
+             Commands().GrowthCurve(ask, &d);
+         },
+         kGrowthCurveHelpContext},
+    };
+    Open(40, 30);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        prompts.OneSetups.clear();
+        prompts.TwoSetups.clear();
+        row.Command(*Open(40, 30));
+        ASSERT_EQ(prompts.OneSetups.size() + prompts.TwoSetups.size(), 1u);
+        EXPECT_EQ(prompts.OneSetups.empty() ? prompts.TwoSetups[0].HelpContext
+                                            : prompts.OneSetups[0].HelpContext,
+                  row.HelpContext);
+        EXPECT_GT(row.HelpContext, 0);
+    }
 }
 
 TEST_F(GeometryCommands, BinningWithoutAverageKeepsTheLookAndScalesThePixelSize)

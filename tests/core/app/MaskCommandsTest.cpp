@@ -10,11 +10,15 @@
 #include "base/image/MaskUndo.h"
 #include "base/image/TAMask.h"
 #include "base/options/TOVOptions.h"
+#include "ui/CommandHelpContexts.h"
+#include "ui/LanguageFile.h"
+#include "ui/Translate.h"
 
 #include "core/platform/TempFolder.h"
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace ov {
 namespace mask_commands_test {
@@ -221,6 +225,34 @@ TEST_F(MaskCommands, StarsGiveSoftDiscsSizedByTheirWidth)
     EXPECT_EQ(Values(document->Image->Mask), Values(expected));
     EXPECT_EQ(document->Image->Mask.GetValue(30, 30), TAMask::kFull);
     EXPECT_EQ(document->Image->Mask.GetValue(30, 37), 0);
+}
+
+// The prompts' captions come in the language in use, as every other prompt's
+// do; they once stayed in English.
+TEST_F(MaskCommands, PromptsAreTranslated)
+{
+    struct TLanguageInUse
+    {
+        TLanguageInUse()
+        {
+            SetLanguage(std::make_shared<const TLanguageFile>(std::vector<std::string>{
+                "Radius=Rayon", "Size=Taille", "Soften mask edges=ADOUCIR les bords", "[pixels]=[px]"}));
+        }
+        ~TLanguageInUse() { SetLanguage(nullptr); }
+    } french;
+    OVMasterMask->ErodeDilate(false, Masked());
+    TAstroDocument* document = Open(20, 20);
+    document->Stars.Add(TStarItem{});
+    OVMasterMask->CreateFromStars(document);
+    ASSERT_EQ(prompts.OneSetups.size(), 1u);
+    EXPECT_EQ(prompts.OneSetups[0].Caption, "Rayon ?");
+    ASSERT_EQ(prompts.TwoSetups.size(), 1u);
+    EXPECT_EQ(prompts.TwoSetups[0].Caption, "Taille [%] , adoucir les bords [px]");
+    // Create from stars shows the help button of its menu command; the
+    // radius of erosion and dilation has none.
+    EXPECT_EQ(prompts.TwoSetups[0].HelpContext, kMaskFromStarsHelpContext);
+    EXPECT_GT(kMaskFromStarsHelpContext, 0);
+    EXPECT_EQ(prompts.OneSetups[0].HelpContext, 0);
 }
 
 } // namespace mask_commands_test

@@ -35,6 +35,7 @@
 #include "tools/IFormBlinkFull.h"
 #include "tools/IFormEdPixel.h"
 #include "tools/IFormPrint.h"
+#include "ui/CommandHelpContexts.h"
 #include "ui/MessagePump.h"
 #include "vcl/FormFactory.h"
 #include "vcl/KeyCodes.h"
@@ -411,6 +412,19 @@ TEST_F(ModalCommands, EditPixelsAsksWithinTheImageWithoutAPoint)
     EXPECT_EQ(prompts.TwoSetups[0].Maximum2, 9);
     EXPECT_EQ(editor.Made()->X, 7);
     EXPECT_EQ(editor.Made()->Y, 4);
+}
+
+// The pixel prompts show the help button of their menu commands: Edit ›
+// Pixels the pixel editor's page.
+TEST_F(ModalCommands, PixelPromptsCarryTheHelpOfTheirMenuCommand)
+{
+    TAstroDocument* document = Open(20, 10, 1.0f);
+    TOVMasterModalCommand::EditPixels(kAskPosition, kAskPosition, document);
+    TOVMasterModalCommand::SelectPointByXY(document);
+    ASSERT_EQ(prompts.TwoSetups.size(), 2u);
+    EXPECT_EQ(prompts.TwoSetups[0].HelpContext, kEditPixelsHelpContext);
+    EXPECT_EQ(prompts.TwoSetups[1].HelpContext, kSelectPointHelpContext);
+    EXPECT_GT(kSelectPointHelpContext, 0);
 }
 
 TEST_F(ModalCommands, AlignTwoRecordsTheReferenceAndTheMethod)

@@ -229,17 +229,80 @@ TEST(GenericFunctions, TextFilesAndFolders)
         "sub\n0 0");
     EXPECT_EQ(platform::test::ReadBytes(dir + "t.txt"), "one+two");
 
-    // Missing, and marked as UTF-32 (which no reader takes), in both byte orders.
+    // Missing, and marked as UTF-32 (which no reader takes) in both byte
+    // orders: the failure says which, where a file that is there once read
+    // as "Cannot open file".
     folder.Write("utf32le.txt", std::string("\xFF\xFE\0\0a\0\0\0", 8));
     folder.Write("utf32be.txt", std::string("\0\0\xFE\xFF\0\0\0a", 8));
-    for (const char* name : {"none.txt", "utf32le.txt", "utf32be.txt"}) {
-        runner.Run("print opentext$(\"" + dir + name + "\")");
-        EXPECT_EQ(runner.Error, "Cannot open file - Line 1") << name;
+    const struct
+    {
+        const char* Name;
+        const char* Error;
+    } failures[] = {{"none.txt", "Cannot open file - Line 1"},
+                    {"sub", "Cannot open file - Line 1"},
+                    {"utf32le.txt", "Cannot read the encoding of the file - Line 1"},
+                    {"utf32be.txt", "Cannot read the encoding of the file - Line 1"}};
+    for (const auto& failure : failures) {
+        runner.Run("print opentext$(\"" + dir + failure.Name + "\")");
+        EXPECT_EQ(runner.Error, failure.Error) << failure.Name;
     }
     runner.Run("savetext(\"x\", \"" + dir + "missing/x.txt\")");
     EXPECT_EQ(runner.Error, "Cannot save file - Line 1");
     runner.Run("playsound(\"" + dir + "none.wav\")");
     EXPECT_EQ(runner.Error, "PlaySound()  file not found - Line 1");
+}
+
+// A text appended to a file goes on in the encoding the file's mark names,
+// so that opentext reads the whole back; UTF-16 files once got UTF-8 bytes
+// that read back as other characters ("xyz" as two CJK signs and U+FFFD).
+TEST(GenericFunctions, AppendTextKeepsTheEncodingOfTheFile)
+{
+    platform::test::TTempFolder folder;
+    const std::string dir = folder.Path() + "/";
+    const struct
+    {
+        const char* Name;
+        std::string Before;
+        std::string After;
+    } cases[] = {
+        {"plain.txt", "ab", "abx\xC3\xA9\xF0\x9F\x94\xAD"},
+        {"utf8bom.txt",
+         "\xEF\xBB\xBF"
+         "ab",
+         "\xEF\xBB\xBF"
+         "abx\xC3\xA9\xF0\x9F\x94\xAD"},
+        {"utf16le.txt",
+         std::string("\xFF\xFE"
+                     "a\0b\0",
+                     6),
+         std::string("\xFF\xFE"
+                     "a\0b\0x\0\xE9\0\x3D\xD8\x2D\xDD",
+                     14)},
+        {"utf16be.txt", std::string("\xFE\xFF\0a\0b", 6),
+         std::string("\xFE\xFF\0a\0b\0x\0\xE9\xD8\x3D\xDD\x2D", 14)},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.Write(c.Name, c.Before);
+        TProgramRunner runner;
+        EXPECT_EQ(runner.Run("appendtext(\"x\xC3\xA9\xF0\x9F\x94\xAD\", \"" + path +
+                             "\")\n"
+                             "print opentext$(\"" +
+                             path + "\")"),
+                  "abx\xC3\xA9\xF0\x9F\x94\xAD")
+            << c.Name;
+        EXPECT_EQ(runner.Error, "") << c.Name;
+        EXPECT_EQ(platform::test::ReadBytes(path), c.After) << c.Name;
+    }
+    // The pane's text goes on the same way.
+    const std::string path = folder.Write("pane.txt", std::string("\xFF\xFE"
+                                                                  "a\0",
+                                                                  4));
+    TProgramRunner runner;
+    runner.Run("print \"z\";\noutput.append(\"" + path + "\")");
+    EXPECT_EQ(runner.Error, "");
+    EXPECT_EQ(platform::test::ReadBytes(path), std::string("\xFF\xFE"
+                                                           "a\0z\0",
+                                                           6));
 }
 
 TEST(GenericFunctions, OutputPaneFunctions)

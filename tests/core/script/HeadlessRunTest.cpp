@@ -92,7 +92,26 @@ TEST(HeadlessRun, ErrorsAndMissingFilesGiveNonZeroCodes)
     EXPECT_EQ(cancelled.Code, 1);
     EXPECT_NE(cancelled.Err.find("Wrong function parameters - Line 1"), std::string::npos);
 
-    EXPECT_EQ(RunHeadless({"--headless", "-script", folder / "none.bas"}).Code, 2);
+    // A file that is missing, and one that is there in an encoding no reader
+    // takes (UTF-32, in both byte orders), which was once reported as not
+    // found.
+    const struct
+    {
+        std::string Path;
+        std::string Err;
+    } unread[] = {
+        {folder / "none.bas", "Script not found: " + (folder / "none.bas") + "\n"},
+        {folder.Write("le.bas", std::string("\xFF\xFE\0\0p\0\0\0", 8)),
+         "Cannot read the encoding of the script: " + (folder / "le.bas") + "\n"},
+        {folder.Write("be.bas", std::string("\0\0\xFE\xFF\0\0\0p", 8)),
+         "Cannot read the encoding of the script: " + (folder / "be.bas") + "\n"},
+    };
+    for (const auto& c : unread) {
+        const THeadlessResult r = RunHeadless({"--headless", "-script", c.Path});
+        EXPECT_EQ(r.Code, 2) << c.Path;
+        EXPECT_EQ(r.Err, c.Err);
+        EXPECT_EQ(r.Out, "");
+    }
 }
 
 // The pickers need a person at a screen: each one stops the script with its

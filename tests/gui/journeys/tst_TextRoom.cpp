@@ -7,6 +7,7 @@
 #include "atlas/fGoto.h"
 #include "atlas/fSetTime.h"
 #include "devicewindows/fGUIMain.h"
+#include "devicewindows/fGUISeq.h"
 #include "devicewindows/fGUITelescope.h"
 #include "devicewindows/fGUIWheel.h"
 #include "documents/view/ImaPanel.h"
@@ -559,6 +560,13 @@ private slots:
         QVERIFY(program.ClickMenu("CameraControl9"));
         auto* camera = vcl::FindForm<TFormGUIMain>();
         QVERIFY(camera != nullptr);
+        // The sequencer, from the camera window's Sequence page.
+        QTabBar* sequencePage = camera->PGMain.tabBar();
+        QTest::mouseClick(sequencePage, Qt::LeftButton, {},
+                          sequencePage->tabRect(camera->PGMain.indexOf(&camera->TSSequence)).center());
+        QTest::mouseClick(&camera->ButSequencer, Qt::LeftButton);
+        auto* sequencer = vcl::FindForm<TFormGUISeq>();
+        QVERIFY(sequencer != nullptr && sequencer->isVisible());
         // The telescope window and the atlas dialogs, made as their openers
         // make them.
         std::unique_ptr<TFormGUITelescope> telescope(vcl::CreateForm<TFormGUITelescope>());
@@ -630,6 +638,8 @@ private slots:
             Caption("Camera: +10", camera->ButExpo2),
             Caption("Camera: -10", camera->ButExpo1),
             Caption("Camera: +.1", camera->ButExpo6),
+            // The longest exposure a sequence row takes.
+            Digits("Sequencer: exposure", *sequencer->EdT[0], "99999"),
             Caption("Telescope: Setup", telescope->ButSetupAltAzi),
             Caption("Telescope: Open target list", telescope->ButGotoOpen),
             Caption("Find: Get from image", find->ButCoordImage),

@@ -261,6 +261,10 @@ private slots:
         QTRY_COMPARE(form.Text(), std::string("from folder"));
         form.RunScriptByName("missing.bas");
         QCOMPARE(ui_->Boxes.back().Text, std::string("Script not found:\rmissing.bas"));
+        // A script that is there in an encoding no reader takes says so.
+        WriteScriptFile(dir + "wide.bas", std::string("\xFF\xFE\0\0p\0\0\0", 8));
+        form.RunScriptByName("wide.bas");
+        QCOMPARE(ui_->Boxes.back().Text, "Cannot read the encoding of the script:\r" + dir + "wide.bas");
         QVERIFY(!form.LoadLibraryScript(9));
         QCOMPARE(ui_->Boxes.back().Text, std::string("Script index not valid: #9"));
         form.UpdateLibraryMenu();

@@ -18,6 +18,7 @@
 #include "imaging/RegionFills.h"
 #include "imaging/RotoTranScale.h"
 #include "ui/AskPrompts.h"
+#include "ui/CommandHelpContexts.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
 #include "vcl/Format.h"
@@ -147,6 +148,7 @@ TAstroDocument* TOVMasterImage::Rotate(TAstroDocument* document, bool intoNew)
     ask.Step = 0.5;
     ask.RealAllowed = true;
     ask.Remember = !fromLine;
+    ask.HelpContext = OperationHelpContext(kCodeRotate);
     if (document->HasAstrometry()) ask.Context = vcl::Format("%4.2f°", {-document->Image->NorthAngle()});
     double angle = 0;
     if (!AskPrompts().AskOne(ask, angle) || angle == 0.0) return nullptr;
@@ -231,6 +233,7 @@ TAstroDocument* TOVMasterImage::Bin(int32_t n, TAstroDocument* document, bool in
         ask.Start2 = average ? 1 : 0;
         ask.CheckBox = true;
         ask.CheckBoxCaption = Translate("Average");
+        ask.HelpContext = OperationHelpContext(kCodeBinning);
         double factor = 0;
         double mean = 0;
         if (!AskPrompts().AskTwo(ask, factor, mean)) return nullptr;

@@ -15,6 +15,7 @@
 #include "imaging/StarRemoval.h"
 #include "imaging/TrailRemoval.h"
 #include "ui/AskPrompts.h"
+#include "ui/CommandHelpContexts.h"
 #include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/Cursors.h"
@@ -32,6 +33,7 @@ constexpr uint8_t kEventCoregister = 5;
 constexpr uint8_t kEventRemoveLine = 17;
 constexpr uint8_t kCodeScaledDark = 72;
 constexpr uint8_t kCodeRemoveStars = 76;
+constexpr uint8_t kCodeCoregister = 104;
 constexpr int32_t kHintMs = 4000;
 // Star size 100 %, adaptive radius, constant sky: what a replay of the
 // history item runs again.
@@ -87,6 +89,7 @@ TAstroDocument* TOVMasterImage::Coregister(TAstroDocument* document)
         ask.Maximum2 = 1;
         ask.CheckBox = true;
         ask.CheckBoxCaption = Translate("Optical distortions");
+        ask.HelpContext = OperationHelpContext(kCodeCoregister);
         double stars = 0;
         double distortions = 0;
         if (!AskPrompts().AskTwo(ask, stars, distortions)) return nullptr;

@@ -19,6 +19,7 @@
 #include "tools/IFormGrowCurve.h"
 #include "tools/IFormProfile.h"
 #include "ui/AskPrompts.h"
+#include "ui/CommandHelpContexts.h"
 #include "ui/PreconditionBoxes.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
@@ -189,6 +190,7 @@ void TOVMasterImage::GrowthCurve(int32_t maximumAperture, TAstroDocument* docume
         ask.Minimum = 5;
         ask.Maximum = 99;
         ask.Start = 15;
+        ask.HelpContext = kGrowthCurveHelpContext;
         double answer = 0;
         if (!AskPrompts().AskOne(ask, answer)) return;
         maximumAperture = static_cast<int32_t>(answer);

@@ -14,6 +14,7 @@
 #include "imaging/ScaleTrFunc.h"
 #include "imaging/SpectrumImages.h"
 #include "ui/AskPrompts.h"
+#include "ui/CommandHelpContexts.h"
 #include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
@@ -94,6 +95,7 @@ TAstroDocument* TOVMasterImage::PolarToRect(TAstroDocument* document)
     ask.Minimum = 2;
     ask.Maximum = document->Height();
     ask.Start = document->Height();
+    ask.HelpContext = OperationHelpContext(kCodePolarToRect);
     double answer = 0;
     if (!AskPrompts().AskOne(ask, answer)) return nullptr;
     int32_t radius = RoundedSide(answer);
@@ -183,6 +185,7 @@ bool TOVMasterImage::Normalize(double value, TAstroDocument* document)
         ask.Maximum = kMaxNormalization;
         ask.Start = GlobalOptions.Filters.Normalization;
         ask.RealAllowed = doc.IsRealValued();
+        ask.HelpContext = OperationHelpContext(kCodeHistogramStretch);
         if (!AskPrompts().AskOne(ask, value)) return false;
         GlobalOptions.Filters.Normalization = value;
         return true;

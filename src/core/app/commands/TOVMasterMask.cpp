@@ -12,11 +12,14 @@
 #include "documents/uAstroDoc.h"
 #include "imagefiles/OpenImageFile.h"
 #include "ui/AskPrompts.h"
+#include "ui/CommandHelpContexts.h"
 #include "ui/IMainForm.h"
 #include "ui/PreconditionBoxes.h"
+#include "ui/Translate.h"
 #include "vcl/Cursors.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
 #include <algorithm>
@@ -94,7 +97,7 @@ void TOVMasterMask::ErodeDilate(bool erosion, TAstroDocument* document)
 {
     if (!ResolveMaskedDocument(document)) return;
     TAskOneSetup ask;
-    ask.Caption = "Radius ?";
+    ask.Caption = Translate("Radius") + " ?";
     ask.Minimum = 1;
     ask.Maximum = 49;
     ask.Start = 3;
@@ -216,7 +219,8 @@ void TOVMasterMask::CreateFromStars(TAstroDocument* document)
         return;
     }
     TAskTwoSetup ask;
-    ask.Caption = "Size [%] , soften mask edges [pixels]";
+    ask.Caption = Translate("Size") + " [%] , " + LowerCaseAscii(Translate("Soften mask edges")) + " " +
+                  Translate("[pixels]");
     ask.Minimum1 = 50;
     ask.Maximum1 = 200;
     ask.Start1 = 100;
@@ -224,6 +228,7 @@ void TOVMasterMask::CreateFromStars(TAstroDocument* document)
     ask.Minimum2 = 1;
     ask.Maximum2 = 10;
     ask.Start2 = 2;
+    ask.HelpContext = kMaskFromStarsHelpContext;
     double size = 0;
     double soften = 0;
     if (!AskPrompts().AskTwo(ask, size, soften)) return;

@@ -18,6 +18,7 @@
 #include "imaging/ScaleTrFunc.h"
 #include "tools/IFormEdPixel.h"
 #include "ui/AskPrompts.h"
+#include "ui/CommandHelpContexts.h"
 #include "ui/IMainForm.h"
 #include "ui/MessagePump.h"
 #include "ui/Translate.h"
@@ -42,7 +43,7 @@ void TOVMasterModalCommand::EditPixels(int32_t x, int32_t y, TAstroDocument* doc
 {
     if (!ResolveDocument(document) || TOVMasterLiveFilter::IsBusy()) return;
     if (x == kAskPosition && !document->GetPointPixel(0, x, y)) {
-        TAskTwoSetup ask{.Caption = Translate("Pixel  X , Y ?")};
+        TAskTwoSetup ask{.Caption = Translate("Pixel  X , Y ?"), .HelpContext = kEditPixelsHelpContext};
         ask.Maximum1 = document->Width() - 1;
         ask.Maximum2 = document->Height() - 1;
         if (!AskPixel(ask, x, y)) return;

@@ -12,6 +12,7 @@
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "ui/AskPrompts.h"
+#include "ui/CommandHelpContexts.h"
 #include "ui/IMainForm.h"
 #include "ui/MessagePump.h"
 #include "ui/Translate.h"
@@ -45,7 +46,7 @@ std::string& LastCoordinates()
 void TOVMasterModalCommand::SelectPointByXY(TAstroDocument* document)
 {
     if (!ResolveDocument(document)) return;
-    TAskTwoSetup ask{.Caption = Translate("X , Y ?")};
+    TAskTwoSetup ask{.Caption = Translate("X , Y ?"), .HelpContext = kSelectPointHelpContext};
     ask.Maximum1 = document->Width() - 1;
     ask.Maximum2 = document->Height() - 1;
     int32_t x = 0;

@@ -18,6 +18,7 @@
 #include "ui/PaintImageCaption.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
+#include "vcl/ControlColors.h"
 #include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
 #include "vcl/KeyState.h"
@@ -289,9 +290,9 @@ void TMainChild::FormCreate()
     SetThumbnailSize(GlobalOptions.Image.ThumbSize);
     CaptionActive = true;
     StarMarksOn_ = true;
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, vcl::ToQColor(vcl::clBtnFace));
-    setPalette(palette);
+    // The face follows the colour schemes, so the information line's texts,
+    // drawn in the scheme's text colour, stand on the scheme's face.
+    vcl::SetControlColor(*this, vcl::clBtnFace);
     setAutoFillBackground(true);
     PanThumb->setVisible(false);
     PanViews->setVisible(false);
