@@ -7,6 +7,7 @@
 #include "vcl/TLabel.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -256,6 +257,18 @@ TMyDirListBox::TMyDirListBox(QWidget* parent) : TListBox(parent)
         if (item != nullptr) SetDirectory(ItemFolder(row(item)));
     });
     SetDirectory(std::filesystem::current_path().string());
+}
+
+void TMyDirListBox::keyPressEvent(QKeyEvent* event)
+{
+    // Enter is the list's key: the view would open the folder and pass the
+    // key on, and the window's default button would close the window too.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (const int32_t index = ItemIndex(); index >= 0) SetDirectory(ItemFolder(index));
+        event->accept();
+        return;
+    }
+    TListBox::keyPressEvent(event);
 }
 
 void TMyDirListBox::ApplyItemHeight()

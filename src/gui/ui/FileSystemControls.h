@@ -133,6 +133,7 @@ public:
 
 protected:
     void DrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ReadFolders();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QVariant>
 #include <QWindow>
 
 #include <algorithm>
@@ -24,6 +25,35 @@ TModalHook& ModalHook()
 {
     static TModalHook hook;
     return hook;
+}
+
+// The frame a form had when it was last hidden, kept on the form.
+constexpr const char* kLastFrameMargins = "ovLastFrameMargins";
+
+// The frame the window system has drawn round Window; none before it has.
+QMargins FrameMarginsOf(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+            frame.bottom() - inside.bottom()};
+}
+
+// The frame the window system draws round Form: the one it has, else the one
+// it had when last shown, else the main window's.
+QMargins ExpectedFrameMargins(const TForm& form)
+{
+    if (const QMargins margins = FrameMarginsOf(form); !margins.isNull()) return margins;
+    if (const QVariant kept = form.property(kLastFrameMargins); kept.isValid()) return kept.value<QMargins>();
+    const QWidget* main = ApplicationMainWindow();
+    if (main == nullptr || main == &form || !main->isVisible()) return {};
+    // Before its first showing the form has the frame of the main window,
+    // less the grip a window manager may add below a window that can be
+    // resized when the form cannot be.
+    QMargins margins = FrameMarginsOf(*main);
+    if (form.minimumSize() == form.maximumSize())
+        margins.setBottom(std::min(margins.bottom(), margins.left()));
+    return margins;
 }
 
 template <class Pred> TButton* FirstUsableButton(const std::vector<TComponent*>& components, Pred pred)
@@ -150,9 +180,14 @@ void TForm::ApplyPosition()
         area = screen->availableGeometry();
     else
         return;
-    QRect frame = frameGeometry();
+    // The frame is centred, and the window placed by its inside: placed by
+    // its frame's corner before the window system knows that frame (at the
+    // first showing, or once it has let go of a hidden window's frame), it
+    // would take the corner for the inside's and show the window off centre.
+    const QMargins margins = ExpectedFrameMargins(*this);
+    QRect frame = geometry().marginsAdded(margins);
     frame.moveCenter(area.center());
-    move(frame.topLeft());
+    setGeometry(frame.marginsRemoved(margins));
 }
 
 void TForm::setVisible(bool visible)
@@ -167,6 +202,11 @@ void TForm::setVisible(bool visible)
         if ((createParams_.ExStyle & WS_EX_APPWINDOW) != 0)
             setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     }
+    // The frame is taken while the window system still draws it: hidden,
+    // the window may lose it.
+    if (!visible && isVisible())
+        if (const QMargins margins = FrameMarginsOf(*this); !margins.isNull())
+            setProperty(kLastFrameMargins, QVariant::fromValue(margins));
     if (visible && !isVisible()) {
         KeepAboveOwner(*this);
         // A form shown before comes back where the user or the code left it.

@@ -2,8 +2,8 @@
 // one list to the other: a folder of the folder list dragged onto the image
 // list adds all its files, whatever the file-type filter shows, and a batch
 // over them stops with the "Open" box at the first file that is no image;
-// after a drag Esc still closes the window, and the input folder at the next
-// opening is the one the lists showed, not the folder dragged.
+// Esc where a drag left the focus acts as that list's key, and the folder
+// dragged is the input folder at the next opening.
 
 #include "gui/support/GuiTestMain.h"
 
@@ -13,6 +13,7 @@
 #include "app/filters/fAppMacro.h"
 #include "base/image/TAImage.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDrag>
 #include <QImage>
@@ -140,15 +141,17 @@ private slots:
         QVERIFY(program.UnansweredDialogs().empty());
     }
 
-    // A drag leaves the focus on the list it started in: Esc closes the
-    // window all the same, and the next opening starts in the folder the
-    // lists showed.
-    void escapeClosesTheWindowAfterADrag()
+    // A drag leaves the focus on the list it started in. There Esc clears
+    // the file list's selection, as the list's other keys act on it, and the
+    // window stays; Esc elsewhere closes it. A folder dragged from the
+    // folder list is where the next opening starts.
+    void escapeAndTheInputFolderAfterADrag()
     {
         test::TProgramFixture program;
         const std::string input = program.Path("input");
-        QVERIFY(QDir().mkpath(QString::fromStdString(input + "/night")));
-        for (const std::string& file : {input + "/m42_001.fit", input + "/night/m42_002.fit"})
+        const std::string night = input + "/night";
+        QVERIFY(QDir().mkpath(QString::fromStdString(night)));
+        for (const std::string& file : {input + "/m42_001.fit", night + "/m42_002.fit"})
             test::MakeSmallFile(file);
 
         struct TDragCase
@@ -156,12 +159,14 @@ private slots:
             const char* What;
             QListWidget& (*List)(TFormAppMacro&);
             QString Row;
+            // Esc in the list leaves the window open.
+            bool EscapeStays;
         };
         const std::vector<TDragCase> cases = {
             {"a file of the file list", [](TFormAppMacro& f) -> QListWidget& { return f.LBFiles; },
-             QStringLiteral("m42_001.fit")},
+             QStringLiteral("m42_001.fit"), true},
             {"a folder of the folder list", [](TFormAppMacro& f) -> QListWidget& { return f.LBDir; },
-             QStringLiteral("night")},
+             QStringLiteral("night"), false},
         };
         for (const TDragCase& c : cases) {
             bool closed = false;
@@ -175,6 +180,19 @@ private slots:
                 QVERIFY2(apply->LBDir.Directory() == input, c.What);
                 QVERIFY(QTest::qWaitForWindowExposed(apply));
                 QVERIFY2(DragRowOnto(c.List(*apply), c.Row, apply->LBImages), c.What);
+                QVERIFY2(QApplication::focusWidget() == &c.List(*apply), c.What);
+                if (c.EscapeStays) {
+                    QVERIFY(apply->LBFiles.SelCount() > 0);
+                    program.Key(Qt::Key_Escape);
+                    QVERIFY2(apply->isVisible() && apply->ModalResult() == vcl::mrNone, c.What);
+                    QCOMPARE(apply->LBFiles.SelCount(), 0);
+                    // Esc with the focus on the image list.
+                    QListWidget& images = apply->LBImages;
+                    QVERIFY(images.count() > 0);
+                    QTest::mouseClick(images.viewport(), Qt::LeftButton, Qt::NoModifier,
+                                      images.visualItemRect(images.item(0)).center());
+                    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&images));
+                }
                 program.Key(Qt::Key_Escape);
                 closed = apply->ModalResult() == vcl::mrCancel;
             });
@@ -186,7 +204,7 @@ private slots:
             if (auto* apply = dynamic_cast<TFormAppMacro*>(&form)) reopened = apply->LBDir.Directory();
         });
         QVERIFY(program.ClickMenu("ApMacro1"));
-        QCOMPARE(reopened, input);
+        QCOMPARE(reopened, night);
         QVERIFY(program.UnansweredDialogs().empty());
     }
 };

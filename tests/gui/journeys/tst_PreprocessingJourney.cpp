@@ -2,7 +2,8 @@
 // Preprocessing, the frames of a small stack picked in the window's browser
 // by double click and keys, OK with the mouse; the stacked result comes up
 // as the active image window, listed in the Window menu, also when the image
-// that was active before is maximized.
+// that was active before is maximized. Return in the browser's folder list
+// opens the folder without closing the window.
 
 #include "gui/support/GuiTestMain.h"
 
@@ -45,8 +46,8 @@ void WriteStackFrame(const std::string& path, int32_t level, bool stars)
             double value = level + (x * 7 + y * 13) % 5;
             if (stars)
                 for (const auto& spot : spots)
-                    value += 3000.0 * std::exp(-((x - spot[0]) * (x - spot[0]) + (y - spot[1]) * (y - spot[1])) /
-                                               3.0);
+                    value += 3000.0 *
+                             std::exp(-((x - spot[0]) * (x - spot[0]) + (y - spot[1]) * (y - spot[1])) / 3.0);
             const auto v = static_cast<int16_t>(std::lround(value));
             data += static_cast<char>((v >> 8) & 0xFF);
             data += static_cast<char>(v & 0xFF);
@@ -129,7 +130,8 @@ private slots:
         // Maximized by a double click on its title bar, the first result
         // gives way to the next one.
         QMdiSubWindow& frame = first->SubWindow();
-        const QPoint title(frame.width() / 3, frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame) / 2);
+        const QPoint title(frame.width() / 3,
+                           frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame) / 2);
         QTest::mouseMove(&frame, title);
         QTest::mouseDClick(&frame, Qt::LeftButton, {}, title);
         QVERIFY(frame.isMaximized());
@@ -140,6 +142,49 @@ private slots:
         QCOMPARE(second->GetDocument()->GetDisplayName(), std::string("#2 Preprocessing02.fit"));
         QVERIFY(second->SubWindow().isMaximized());
         QVERIFY(WindowMenuLists(program.Main(), "#2 Preprocessing02.fit"));
+        QVERIFY(program.UnansweredDialogs().empty());
+    }
+
+    // Return on a folder of the browser's folder list opens it, as a double
+    // click does, and leaves the window open: the OK button takes Return
+    // only where no control does. Esc then cancels.
+    void returnInTheFolderListOpensTheFolder()
+    {
+        test::TProgramFixture program;
+        const std::string folder = program.Path("frames");
+        const std::string night = folder + "/night";
+        std::filesystem::create_directories(night);
+        WriteStackFrame(folder + "/light1.fit", 1000, true);
+        WriteStackFrame(night + "/light2.fit", 1000, true);
+        GlobalOptions.Files.RememberLastFolder = false;
+        GlobalOptions.Files.PreprocDir = folder;
+        bool walked = false;
+        program.AnswerForms([&](vcl::TForm& form) {
+            auto* preproc = dynamic_cast<TFormPreproc*>(&form);
+            QVERIFY(preproc != nullptr);
+            // A frame to stack, so that OK would start the run.
+            QTest::mouseClick(&preproc->ButReset, Qt::LeftButton);
+            AddSeries(*preproc, "light1.fit", Qt::Key_1);
+            QCOMPARE(preproc->LBImages.ItemCount(), 1);
+            TMyDirListBox& folders = preproc->LBDir;
+            QCOMPARE(folders.Directory(), folder);
+            const QList<QListWidgetItem*> found =
+                folders.findItems(QStringLiteral("night"), Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            QTest::mouseClick(folders.viewport(), Qt::LeftButton, {},
+                              folders.visualItemRect(found[0]).center());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&folders));
+            program.Key(Qt::Key_Return);
+            QCOMPARE(preproc->ModalResult(), vcl::mrNone);
+            QVERIFY(preproc->isVisible());
+            QCOMPARE(folders.Directory(), night);
+            QCOMPARE(preproc->LBFiles.Directory(), night);
+            QCOMPARE(preproc->LBFiles.findItems(QStringLiteral("light2.fit"), Qt::MatchExactly).size(), 1);
+            program.Key(Qt::Key_Escape);
+            walked = preproc->ModalResult() == vcl::mrCancel;
+        });
+        QVERIFY(program.ClickMenu("PreProcess1"));
+        QVERIFY(walked);
         QVERIFY(program.UnansweredDialogs().empty());
     }
 };

@@ -428,9 +428,7 @@ void TFormAppMacro::AddSelectedFiles()
 void TFormAppMacro::AddFolderFiles(const std::string& folder)
 {
     AppendEntries(FolderFiles(folder));
-    // The folder the lists show is remembered, as for files taken from the
-    // file list; the dragged folder is only where the images come from.
-    GlobalOptions.Files.AppMacroDir = LBDir.Directory();
+    GlobalOptions.Files.AppMacroDir = folder;
 }
 
 void TFormAppMacro::MoveFileFocus(int32_t delta)
@@ -615,12 +613,6 @@ bool TFormAppMacro::eventFilter(QObject* watched, QEvent* event)
         int32_t key = vcl::VirtualKeyOf(*keyEvent);
         const vcl::TShiftState shift = vcl::ShiftStateOf(keyEvent->modifiers());
         if (watched == &LBFiles) {
-            // Esc is the dialog's key while Cancel can take it, before any
-            // key of the list: the list keeps numeric-pad / to clear its
-            // selection, and the window closes on Esc wherever the focus was
-            // left by a click or a drag.
-            if (key == vcl::VK_ESCAPE && vcl::NoShiftCtrlAlt(*keyEvent) && CancelButton() != nullptr)
-                return TForm::eventFilter(watched, event);
             if (swallowNextKey_ && keyEvent->isAutoRepeat()) return true;
             LBFilesKeyDown(key, shift);
             return key == 0;

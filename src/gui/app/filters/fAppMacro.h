@@ -100,6 +100,7 @@ public:
     void AddSelectedFiles();
     // Adds all files of Folder (not its subfolders), sorted by name; a file
     // that is no image ends the batch at its turn with the "Open" box.
+    // Folder becomes the input folder of the next opening (AppMacroDir).
     void AddFolderFiles(const std::string& folder);
     TAppMacroOutput Output() const;
     void UpdateOutputControls();
