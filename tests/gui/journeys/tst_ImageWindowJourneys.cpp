@@ -7,6 +7,7 @@
 #include "astrometry/fFindStars.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/fChart.h"
+#include "dialogs/fResize.h"
 #include "documents/forms/IFormChart.h"
 #include "documents/view/ImaPanel.h"
 #include "script/fScript.h"
@@ -153,9 +154,57 @@ int BrightestAround(const QImage& view, const QPoint& screen)
     return brightest;
 }
 
+// Where a command that turns, mirrors or scales the whole image puts the
+// pixel X, Y of a Width x Height image.
+enum class TMove
+{
+    Right90,
+    Left90,
+    Half180,
+    MirrorX,
+    MirrorY,
+    Half
+};
+
+QPoint Moved(TMove move, const QPoint& p, int width, int height)
+{
+    switch (move) {
+    case TMove::Right90:
+        return {p.y(), width - 1 - p.x()};
+    case TMove::Left90:
+        return {height - 1 - p.y(), p.x()};
+    case TMove::Half180:
+        return {width - 1 - p.x(), height - 1 - p.y()};
+    case TMove::MirrorX:
+        return {width - 1 - p.x(), p.y()};
+    case TMove::MirrorY:
+        return {p.x(), height - 1 - p.y()};
+    case TMove::Half:
+        return {p.x() / 2, p.y() / 2};
+    }
+    return p;
+}
+
+// Image › Resize answered with half the size in place, as typed.
+void AnswerResizeByHalf(test::TProgramFixture& program)
+{
+    program.AnswerForms([](vcl::TForm& form) {
+        auto* resize = dynamic_cast<TFormResample*>(&form);
+        if (resize == nullptr) return;
+        if (resize->CBDuplicate.Checked()) QTest::mouseClick(&resize->CBDuplicate, Qt::LeftButton);
+        QTest::mouseClick(&resize->EdRatioX, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([resize] { return resize->EdRatioX.hasFocus(); }, 5000));
+        resize->EdRatioX.selectAll();
+        QTest::keyClicks(&resize->EdRatioX, "50");
+        QTest::keyClick(&resize->EdRatioX, Qt::Key_Tab);
+        QTest::mouseClick(&resize->ButOk, Qt::LeftButton);
+    });
+}
+
 } // namespace ov::test::tst_imagewindowjourneys
 
 namespace iwj = ov::test::tst_imagewindowjourneys;
+Q_DECLARE_METATYPE(iwj::TMove)
 
 class TestImageWindowJourneys : public QObject
 {
@@ -209,6 +258,63 @@ private slots:
                     QString("star %1,%2 dark at %3,%4").arg(star.x()).arg(star.y()).arg(at.x()).arg(at.y())));
             // Between the stars the sky is dark.
             const TPoint sky = panel.ImageToScreen(star.x() + 45, star.y() + 45);
+            QVERIFY(iwj::BrightestAround(view, QPoint(sky.x, sky.y)) < 128);
+        }
+    }
+
+    // The image turned, mirrored or resized in its window, by the toolbar
+    // or the Image menu, then F: the view shows the changed image whole,
+    // each star where the command put it and the sky between them dark.
+    void TheViewShowsTheImageAsACommandReshapedIt_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("byButton");
+        QTest::addColumn<iwj::TMove>("move");
+        QTest::newRow("90° right, toolbar") << "RightRot1" << true << iwj::TMove::Right90;
+        QTest::newRow("90° right, menu") << "RightRot1" << false << iwj::TMove::Right90;
+        QTest::newRow("90° left, toolbar") << "LeftRot1" << true << iwj::TMove::Left90;
+        QTest::newRow("180°, menu") << "FullRot" << false << iwj::TMove::Half180;
+        QTest::newRow("flip horizontal, toolbar") << "FlipHorizontal1" << true << iwj::TMove::MirrorX;
+        QTest::newRow("flip vertical, menu") << "FlipVertical1" << false << iwj::TMove::MirrorY;
+        QTest::newRow("resize by half, toolbar") << "Resize1" << true << iwj::TMove::Half;
+    }
+    void TheViewShowsTheImageAsACommandReshapedIt()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, byButton);
+        QFETCH(iwj::TMove, move);
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("field.fits").toStdString();
+        iwj::WriteFitTestField(path);
+        test::TProgramFixture program({path});
+        TMainChild* image = program.ActiveImage();
+        QVERIFY(image != nullptr);
+        iwj::AnswerResizeByHalf(program);
+        const std::string name = item.toStdString();
+        QVERIFY(byButton ? program.ClickButton(name) : program.ClickMenu(name));
+        QCOMPARE(program.ActiveImage(), image);
+        iwj::ClickImage(*image);
+        program.Key(Qt::Key_F);
+
+        const QPoint corner = iwj::Moved(move, {799, 599}, 800, 600);
+        const QPoint origin = iwj::Moved(move, {0, 0}, 800, 600);
+        const int width = std::max(corner.x(), origin.x()) + 1;
+        const int height = std::max(corner.y(), origin.y()) + 1;
+        QCOMPARE(image->GetDocument()->Width(), width);
+        QCOMPARE(image->GetDocument()->Height(), height);
+        TImaPanel& panel = *image->ImPanel;
+        const QImage view = test::TProgramFixture::Grab(*panel.PBox);
+        QCOMPARE(view.width(), width * panel.Scale() / 960);
+        QCOMPARE(view.height(), height * panel.Scale() / 960);
+        for (const QPoint& star : iwj::FitTestStars()) {
+            const QPoint to = iwj::Moved(move, star, 800, 600);
+            const TPoint screen = panel.ImageToScreen(to.x(), to.y());
+            QVERIFY2(
+                iwj::BrightestAround(view, QPoint(screen.x, screen.y)) > 128,
+                qPrintable(
+                    QString("star %1,%2 dark at %3,%4").arg(to.x()).arg(to.y()).arg(screen.x).arg(screen.y)));
+            const QPoint skyAt = iwj::Moved(move, star + QPoint(45, 45), 800, 600);
+            const TPoint sky = panel.ImageToScreen(skyAt.x(), skyAt.y());
             QVERIFY(iwj::BrightestAround(view, QPoint(sky.x, sky.y)) < 128);
         }
     }

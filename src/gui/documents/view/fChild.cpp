@@ -545,6 +545,11 @@ void TMainChild::RenderImage()
 {
     if (Document == nullptr) return;
     TAImage& image = *Document->Image;
+    // A command that turns or resizes the image in place leaves the bitmaps
+    // at the old size, and an image is drawn only into a bitmap of its own
+    // size: the window takes the new size before the picture is drawn.
+    if (DisplayBitmap_.Width() != image.Width() || DisplayBitmap_.Height() != image.Height())
+        SetZoomAndResize(ZoomLevel(), false);
     image.DrawBitmap32(DisplayBitmap_);
     if (GlobalOptions.AnnotationsVisible) DrawAnnotations();
     if (image.Mask.IsAllocated() && GlobalOptions.MaskLayerView != 0)
