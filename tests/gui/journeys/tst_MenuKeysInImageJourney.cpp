@@ -29,7 +29,7 @@ using namespace ov;
 
 namespace ov::test::tst_menukeysinimagejourney {
 
-const std::string kStarField = DataFile("fits/a8280271.fits");
+const std::string kMenuKeysField = DataFile("fits/a8280271.fits");
 
 QStringList& AmbiguousKeys()
 {
@@ -142,7 +142,7 @@ private slots:
     void everyMenuShortcutRunsItsItemFromTheImageWindow()
     {
         test::TProgramFixture program;
-        program.AnswerFile(kStarField);
+        program.AnswerFile(kMenuKeysField);
         QVERIFY(program.ClickMenu("Open1"));
         TMainChild* image = program.ActiveImage();
         QVERIFY(image != nullptr);
@@ -205,7 +205,7 @@ private slots:
     {
         QFETCH(int, where);
         test::TProgramFixture program;
-        program.AnswerFile(kStarField);
+        program.AnswerFile(kMenuKeysField);
         QVERIFY(program.ClickMenu("Open1"));
         TMainChild* image = program.ActiveImage();
         QVERIFY(image != nullptr);
@@ -225,7 +225,7 @@ private slots:
     void ctrlF4AsksBeforeClosingAModifiedImage()
     {
         test::TProgramFixture program;
-        program.AnswerFile(kStarField);
+        program.AnswerFile(kMenuKeysField);
         QVERIFY(program.ClickMenu("Open1"));
         QVERIFY(program.ClickMenu("RightRot1"));
         TMainChild* image = program.ActiveImage();

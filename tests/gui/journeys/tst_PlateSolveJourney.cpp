@@ -21,7 +21,7 @@ using namespace ov;
 
 namespace ov::test::tst_platesolvejourney {
 
-const std::string kStarField = DataFile("fits/a8280271.fits");
+const std::string kPlateSolveField = DataFile("fits/a8280271.fits");
 
 // Replaces the text of an edit as a user does: a click, select all, typing.
 void TypeInto(QWidget& edit, const QString& text)
@@ -54,7 +54,7 @@ private slots:
     void aFieldBelowTheLimitIsToldNotTakenSilently()
     {
         test::TProgramFixture program;
-        program.AnswerFile(kStarField);
+        program.AnswerFile(kPlateSolveField);
         QVERIFY(program.ClickMenu("Open1"));
         QVERIFY(program.ActiveImage() != nullptr);
 
@@ -110,7 +110,7 @@ private slots:
         QFETCH(bool, tab);
         QFETCH(QString, note);
         test::TProgramFixture program;
-        program.AnswerFile(kStarField);
+        program.AnswerFile(kPlateSolveField);
         QVERIFY(program.ClickMenu("Open1"));
         QString missingFile, limitNote;
         KeepBoxText(program, missingFile);
@@ -147,7 +147,7 @@ private slots:
         QTemporaryDir home;
         {
             test::TProgramFixture program({}, home.path());
-            program.AnswerFile(kStarField);
+            program.AnswerFile(kPlateSolveField);
             QVERIFY(program.ClickMenu("Open1"));
             program.AnswerBox(QMessageBox::Ok);
             program.AnswerBox(QMessageBox::Ok);
@@ -165,7 +165,7 @@ private slots:
             QVERIFY(program.Ended());
         }
         test::TProgramFixture program({}, home.path());
-        program.AnswerFile(kStarField);
+        program.AnswerFile(kPlateSolveField);
         QVERIFY(program.ClickMenu("Open1"));
         program.AnswerBox(QMessageBox::Ok);
         QString object, field, tolerance;
