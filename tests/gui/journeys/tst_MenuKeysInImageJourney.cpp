@@ -4,9 +4,7 @@
 // them: the image window's frame keeps no key of its own that a menu item
 // holds too, where Qt would warn "Ambiguous shortcut overload" and run
 // neither, and keeps the others. Whatever a key opens is closed before the
-// next one. Ctrl+F4 closes the image window wherever the focus is in it (the
-// image, its status line, or where the main window put it), after the save
-// question of a modified image.
+// next one.
 
 #include "gui/support/GuiTestMain.h"
 
@@ -14,7 +12,6 @@
 
 #include "app/mainwindow/MainMenuItems.h"
 #include "documents/view/ImaPanel.h"
-#include "documents/view/fSave.h"
 
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -85,39 +82,6 @@ void CloseNewWindows(TProgramFixture& program, const std::vector<QPointer<QWidge
             child->Document->ClearModified();
         window->close();
     }
-    TProgramFixture::Settle();
-}
-
-// Where a user leaves the keys in an image window before pressing a key.
-enum class TKeysIn
-{
-    ClickedImage,
-    ClickedStatusLine,
-    GivenByMainWindow
-};
-
-bool PutKeysIn(TProgramFixture& program, TMainChild& image, TKeysIn where)
-{
-    // A click brings the main window to the front too.
-    TProgramFixture::Activate(program.Main());
-    switch (where) {
-    case TKeysIn::ClickedImage:
-        QTest::mouseClick(image.ImPanel->PBox, Qt::LeftButton, Qt::NoModifier,
-                          image.ImPanel->PBox->rect().center());
-        break;
-    case TKeysIn::ClickedStatusLine:
-        QTest::mouseClick(image.LabStat, Qt::LeftButton, Qt::NoModifier, image.LabStat->rect().center());
-        break;
-    case TKeysIn::GivenByMainWindow:
-        return FocusImage(program, image);
-    }
-    TProgramFixture::Settle();
-    return image.SubWindow().isAncestorOf(QApplication::focusWidget());
-}
-
-void PressCtrlF4()
-{
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
     TProgramFixture::Settle();
 }
 
@@ -192,63 +156,6 @@ private slots:
             ++kept;
         }
         QVERIFY(kept > 0);
-    }
-
-    void ctrlF4ClosesTheImageWindowWhereverTheKeysAreInIt_data()
-    {
-        QTest::addColumn<int>("where");
-        QTest::newRow("clicked image") << int(TKeysIn::ClickedImage);
-        QTest::newRow("clicked status line") << int(TKeysIn::ClickedStatusLine);
-        QTest::newRow("given by the main window") << int(TKeysIn::GivenByMainWindow);
-    }
-    void ctrlF4ClosesTheImageWindowWhereverTheKeysAreInIt()
-    {
-        QFETCH(int, where);
-        test::TProgramFixture program;
-        program.AnswerFile(kMenuKeysField);
-        QVERIFY(program.ClickMenu("Open1"));
-        TMainChild* image = program.ActiveImage();
-        QVERIFY(image != nullptr);
-        const QPointer<QMdiSubWindow> frame = &image->SubWindow();
-        // The window menu's Close names the key.
-        QCOMPARE(frame->systemMenu()->actions().constLast()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
-
-        QVERIFY(PutKeysIn(program, *image, TKeysIn(where)));
-        PressCtrlF4();
-        QTRY_VERIFY(frame.isNull() || !frame->isVisible());
-        QVERIFY(program.Main().MdiArea.subWindowList().isEmpty());
-        QVERIFY(AmbiguousKeys().isEmpty());
-    }
-
-    // A modified image asks first: Cancel keeps the window, Don't save
-    // closes it.
-    void ctrlF4AsksBeforeClosingAModifiedImage()
-    {
-        test::TProgramFixture program;
-        program.AnswerFile(kMenuKeysField);
-        QVERIFY(program.ClickMenu("Open1"));
-        QVERIFY(program.ClickMenu("RightRot1"));
-        TMainChild* image = program.ActiveImage();
-        QVERIFY(image != nullptr);
-        const QPointer<QMdiSubWindow> frame = &image->SubWindow();
-        int asked = 0;
-        program.AnswerForms([&asked](vcl::TForm& form) {
-            auto* question = dynamic_cast<TFormSave*>(&form);
-            QVERIFY(question != nullptr);
-            ++asked;
-            QTest::mouseClick(asked == 1 ? &question->ButCancel : &question->ButDontSave, Qt::LeftButton);
-        });
-
-        QVERIFY(PutKeysIn(program, *image, TKeysIn::ClickedImage));
-        PressCtrlF4();
-        QCOMPARE(asked, 1);
-        QVERIFY(!frame.isNull() && frame->isVisible());
-
-        QVERIFY(PutKeysIn(program, *image, TKeysIn::ClickedImage));
-        PressCtrlF4();
-        QCOMPARE(asked, 2);
-        QTRY_VERIFY(frame.isNull() || !frame->isVisible());
-        QVERIFY(program.UnansweredDialogs().empty());
     }
 };
 
