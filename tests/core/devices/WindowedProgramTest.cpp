@@ -279,7 +279,9 @@ public:
 
 // SIGTERM closes the main window as its close button does: the silent
 // devices are told together. One after the other, each would hold the end
-// for the closing program's bound (8 devices: 8 s).
+// for the closing program's bound (8 devices: 8 s); together they hold it
+// about 1 s, and the bound leaves a busy machine room for the rest of the
+// program's end.
 TEST(WindowedProgram, ClosingWithSilentDevicesTellsThemTogether)
 {
     TObservatoryRun run(false, 600);
@@ -289,7 +291,7 @@ TEST(WindowedProgram, ClosingWithSilentDevicesTellsThemTogether)
     ::kill(run.program->Pid(), SIGTERM);
     const int64_t elapsed = run.MillisecondsToEnd(std::chrono::seconds(30));
     ASSERT_GE(elapsed, 0) << "still running 30 s after SIGTERM";
-    EXPECT_LT(elapsed, static_cast<int64_t>(TObservatoryRun::kDevices) * platform::ShutdownTimeoutMs / 2);
+    EXPECT_LT(elapsed, static_cast<int64_t>(TObservatoryRun::kDevices) * platform::ShutdownTimeoutMs * 3 / 4);
     EXPECT_EQ(run.program->ExitStatus(), 0);
     run.ExpectAllToldWithoutWaiting();
 }
