@@ -169,17 +169,6 @@ protected:
         vcl::SetUiServices(nullptr);
         ResetGlobalOptions();
     }
-    int32_t Disconnects() const
-    {
-        int32_t puts = 0;
-        for (const TFakeAlpacaServer::TRequest& request : server.Requests())
-            puts += request.Method == "PUT" && request.Member == "connected" &&
-                            request.Params.count("Connected") != 0 &&
-                            request.Params.at("Connected") == "False"
-                        ? 1
-                        : 0;
-        return puts;
-    }
 
     TFakeAlpacaServer server;
     vcl::TRecordingUiServices ui;
@@ -224,7 +213,7 @@ TEST_P(AbandonedConnect, TellsADeviceThatMayHaveTakenItOnceAndOneThatRefusedItNe
     const bool connected = family.Connect(server.ProgId(0, family.Type), timeouts);
     SetLongCallWait({});
     EXPECT_FALSE(connected);
-    EXPECT_EQ(Disconnects(), Refusal(fault) ? 0 : 1) << server.Log();
+    EXPECT_EQ(server.ConnectedWrites("False"), Refusal(fault) ? 0 : 1) << server.Log();
     // A device that holds its calls is not waited for: the connect is over
     // while it still holds them, Connected=False included.
     for (const TFakeAlpacaServer::TStall& stall : server.Stalls())

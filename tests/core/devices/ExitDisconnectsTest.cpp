@@ -113,17 +113,6 @@ protected:
             ASSERT_TRUE(kExitDevices[i].Connect(servers[i]->ProgId(0, kExitDevices[i].Type)))
                 << kExitDevices[i].Name;
     }
-    static int32_t Disconnects(const TFakeAlpacaServer& server)
-    {
-        int32_t puts = 0;
-        for (const TFakeAlpacaServer::TRequest& request : server.Requests())
-            puts += request.Method == "PUT" && request.Member == "connected" &&
-                            request.Params.count("Connected") != 0 &&
-                            request.Params.at("Connected") == "False"
-                        ? 1
-                        : 0;
-        return puts;
-    }
 
     std::vector<std::unique_ptr<TFakeAlpacaServer>> servers;
 };
@@ -160,7 +149,7 @@ TEST_F(ExitDisconnects, TheDevicesAreToldTogetherAndTheSilentOnesHoldTheEndBrief
         for (size_t i = 0; i < kDeviceCount; ++i) {
             SCOPED_TRACE(kExitDevices[i].Name);
             // Each device hears it once, the silent ones and the others.
-            EXPECT_EQ(Disconnects(*servers[i]), 1) << servers[i]->Log();
+            EXPECT_EQ(servers[i]->ConnectedWrites("False"), 1) << servers[i]->Log();
             const std::vector<TFakeAlpacaServer::TStall> stalls = servers[i]->Stalls();
             if (!c.Silent[i]) {
                 EXPECT_TRUE(stalls.empty());

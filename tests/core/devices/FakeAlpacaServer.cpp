@@ -212,6 +212,18 @@ std::vector<TFakeAlpacaServer::TRequest> TFakeAlpacaServer::Requests() const
     return impl_->Requests;
 }
 
+int32_t TFakeAlpacaServer::ConnectedWrites(const std::string& value) const
+{
+    int32_t writes = 0;
+    for (const TRequest& request : Requests()) {
+        const auto connected = request.Params.find("Connected");
+        if (request.Method == "PUT" && request.Member == "connected" && connected != request.Params.end() &&
+            connected->second == value)
+            ++writes;
+    }
+    return writes;
+}
+
 std::vector<TFakeAlpacaServer::TStall> TFakeAlpacaServer::Stalls() const
 {
     std::lock_guard lock(impl_->Mutex);

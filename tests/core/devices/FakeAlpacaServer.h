@@ -71,6 +71,9 @@ public:
     };
 
     std::vector<TRequest> Requests() const;
+    // How many PUT connected requests asked for Connected=Value ("True",
+    // "False") since the last ClearRequests.
+    int32_t ConnectedWrites(const std::string& value) const;
     // The holds since the last ClearRequests, in the order they began.
     std::vector<TStall> Stalls() const;
     // "METHOD member Name=value ..." a line, requests of Skip ("canmoveaxis")

@@ -33,16 +33,6 @@ protected:
                 moves += request.Params.at("Position") + "\n";
         return moves;
     }
-    int32_t Disconnects() const
-    {
-        int32_t puts = 0;
-        for (const TFakeAlpacaServer::TRequest& request : server.Requests())
-            puts += request.Method == "PUT" && request.Member == "connected" &&
-                            request.Params.at("Connected") == "False"
-                        ? 1
-                        : 0;
-        return puts;
-    }
 
     TFakeAlpacaServer server;
 };
@@ -109,7 +99,7 @@ TEST_F(FocuserRangeScripts, AnAbsoluteFocuserWithoutARangeDoesNotConnect)
                       "moved\nTrue\n")
                 << name << " " << err.str();
             EXPECT_EQ(Moves(), "500\n") << name;
-            EXPECT_EQ(Disconnects(), 1) << name;
+            EXPECT_EQ(server.ConnectedWrites("False"), 1) << name;
             continue;
         }
         EXPECT_EQ(Run("focuser.connect()\nfocuser.gotoabsolute(26000)\nprint \"moved\"\n"), "") << name;
@@ -118,7 +108,7 @@ TEST_F(FocuserRangeScripts, AnAbsoluteFocuserWithoutARangeDoesNotConnect)
                   "False False\n");
         EXPECT_NE(err.str().find("Focuser is not connected"), std::string::npos) << err.str();
         EXPECT_EQ(Moves(), "") << name;
-        EXPECT_EQ(Disconnects(), 2) << name;
+        EXPECT_EQ(server.ConnectedWrites("False"), 2) << name;
     }
 }
 

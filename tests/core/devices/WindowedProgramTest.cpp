@@ -219,23 +219,13 @@ public:
         program = platform::TChildProcess::Start(arguments);
     }
 
-    static int32_t Connects(const TFakeAlpacaServer& server, const char* value)
-    {
-        int32_t puts = 0;
-        for (const auto& request : server.Requests())
-            puts += request.Method == "PUT" && request.Member == "connected" &&
-                            request.Params.count("Connected") != 0 && request.Params.at("Connected") == value
-                        ? 1
-                        : 0;
-        return puts;
-    }
     // Every device connected, then silent to whatever comes next: false
     // when the program did not connect them all within 30 s.
     bool SilenceOnceConnected()
     {
         const auto connected = [this] {
             for (const auto& server : servers)
-                if (Connects(*server, "True") == 0) return false;
+                if (server->ConnectedWrites("True") == 0) return false;
             return true;
         };
         for (int32_t i = 0; i < 300 && !connected() && !program->Finished(); ++i)
@@ -264,7 +254,7 @@ public:
     void ExpectAllToldWithoutWaiting() const
     {
         for (const auto& server : servers) {
-            EXPECT_EQ(Connects(*server, "False"), 1) << server->Log();
+            EXPECT_EQ(server->ConnectedWrites("False"), 1) << server->Log();
             const std::vector<TFakeAlpacaServer::TStall> stalls = server->Stalls();
             ASSERT_EQ(stalls.size(), 1u) << server->Log();
             EXPECT_FALSE(stalls[0].Answered());
