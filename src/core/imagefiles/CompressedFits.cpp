@@ -366,6 +366,8 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
         readPlane(plane, *main);
     }
     if (!file.Close() && read == TPlaneRead::Read) read = TPlaneRead::Failed;
+    if (read == TPlaneRead::Read && scale.Underflow != nullptr && scale.Underflow->ZeroedTheImage())
+        read = TPlaneRead::Spoilt;
     if (read != TPlaneRead::Read) {
         image.AddLoadStatus(read == TPlaneRead::Spoilt ? kFitsStatusBadFormat : kFitsStatusNotLoaded);
         return;

@@ -50,8 +50,8 @@ struct TFitsImageShape
 //   read past its bytes (RiceTiles.h; refused before the planes are reserved
 //   when its bytes cannot hold its samples), or the library reports any error
 //   while reading;
-// - 1280 when the scale spoils a sample the library decoded (DecodeSamples),
-//   as for a plain file;
+// - 1280 when the scale spoils a sample the library decoded (DecodeSamples)
+//   or turns the image into zeros (Scale's Underflow), as for a plain file;
 // - else 130: Image has Shape's size and colour, FloatData for floating-point
 //   samples, the solution and calibration taken from the header.
 // Running out of memory for the planes marks Image OutOfMemory (NewReaderPlane)

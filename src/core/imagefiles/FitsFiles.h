@@ -58,11 +58,11 @@ extern std::atomic<int32_t> PendingFitsImageIndex;
 //   axis of length 0 (no pixels at all), or a BITPIX other than 8, 16, 32,
 //   64, -32 and -64: status 1280; so is a BZERO or BSCALE card that holds
 //   no finite number (NAN, INF, 1E400, a text, no value) and a BSCALE of 0,
-//   plain or compressed alike. A scale card is read as CFITSIO reads it (the
-//   last of two cards, a value right after "=", a magnitude below the
-//   smallest double as 0), and an exponent after a lower-case d as astropy
-//   reads it. A side above 30,000 pixels: status 768. The image keeps its
-//   size.
+//   plain or compressed alike. A scale card is read as CFITSIO reads it (a
+//   value right after "=", a magnitude below the smallest double as 0), an
+//   exponent after a lower-case d as astropy reads it, and of two cards the
+//   first counts, as for every keyword of the header. A side above 30,000 pixels: status 768. The image keeps
+//   its size.
 // - A data unit that the file does not hold completely (a cut file), and a
 //   cube image past the last one: status 256, without sizing the image.
 // - Tile-compressed images are read through CFITSIO (ReadCompressedFits;
@@ -70,13 +70,15 @@ extern std::atomic<int32_t> PendingFitsImageIndex;
 //   which sizes the image only once the pixels are decoded; without the
 //   library: status 4096 + 256.
 // - A scale that spoils a sample read (DecodeSamples): carries it to 2^63 or
-//   beyond in magnitude, where the planes would turn it into 0, or turns a
-//   sample that is a normal number into 0 (a BSCALE so small that it acts as
-//   BSCALE 0): status 1280, judged on the samples read, the same way for
-//   plain and compressed images; the image is left as it was. A sample that
-//   lies beyond 2^63 as it stands (an infinity, a float of 1e20) is the
-//   file's own: it opens, and the planes' range pass makes it 0 as it makes
-//   any such value; NaN stays the undefined pixel.
+//   beyond in magnitude, where the planes would turn it into 0; or a BSCALE
+//   so small that it acts as BSCALE 0 on the image, its product turning
+//   samples that are normal numbers into 0 and leaving no sample a value
+//   (TScaleUnderflow): status 1280, judged on the samples read, the same way
+//   for plain and compressed images; the image is left as it was. A few
+//   samples whose product underflows among others that keep their values
+//   open as 0. A sample that lies beyond 2^63 as it stands (an infinity, a
+//   float of 1e20) is the file's own: it opens, and the planes' range pass
+//   makes it 0 as it makes any such value; NaN stays the undefined pixel.
 // - Otherwise the planes are read, BSCALE and BZERO applied (unsigned
 //   integers stored with BZERO 2^15, 2^31 or 2^63 exactly), the solution and
 //   calibration taken from the header, and the status is 130. FloatData is

@@ -136,18 +136,18 @@ bool ScaleNumber(std::string_view text, double& value)
 // One scale card: absent (Value keeps its default), or a number that
 // ScaleNumber reads; false for anything else (NAN, INF, 1E400, a text, no
 // value), which no reader can apply. A keyword given twice counts by its
-// last card, and the blank after "=" may be missing, as CFITSIO reads a
-// header.
+// first card, as every keyword of the header is looked up; the blank after
+// "=" may be missing, as CFITSIO reads a header.
 bool ReadScaleCard(const TFitsStrings& header, std::string_view keyword, double& value)
 {
     const std::string name = FitsKeyword8(keyword);
     const std::vector<std::string>& lines = header.Lines();
-    const auto card = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& line) {
+    const auto card = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
         const size_t equals = line.find('=');
         return equals != std::string::npos &&
                SameTextIgnoringCase(std::string_view(line).substr(0, equals), name);
     });
-    if (card == lines.rend()) return true;
+    if (card == lines.end()) return true;
     if (card->size() < 9 || (*card)[8] != '=') return false;
     const std::string_view text = std::string_view(*card).substr(9);
     return ScaleNumber(text.substr(0, text.find('/')), value);
@@ -194,6 +194,8 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
         image.AddLoadStatus(kFitsStatusBadFormat);
         return;
     }
+    TScaleUnderflow underflow;
+    scale.Underflow = &underflow;
     if (width > TAImage::kMaxSide || height > TAImage::kMaxSide) {
         image.AddLoadStatus(kFitsStatusTooLarge);
         return;
@@ -229,15 +231,19 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
     TBWImage::TMinMax extremes{1e25f, -1e25f};
     for (int32_t i = 0; i < planeCount; ++i) {
         TBWImage::TMinMax planeExtremes{1e25f, -1e25f};
-        // Samples the scale spoils (carried where the planes would turn them
-        // into 0, or turned into 0 by the product) are not opened as zeros:
-        // the file is refused.
+        // Samples the scale carries where the planes would turn them into 0
+        // are not opened as zeros: the file is refused.
         if (!FitsReadPlaneAt(fd, dataStart + i * planeBytes, *planes[i], sampleType, true, scale,
                              range ? &planeExtremes : nullptr)) {
             image.AddLoadStatus(kFitsStatusBadFormat);
             return;
         }
         extremes = {std::min(extremes.Min, planeExtremes.Min), std::max(extremes.Max, planeExtremes.Max)};
+    }
+    // Nor is an image whose every value the product turned into 0.
+    if (underflow.ZeroedTheImage()) {
+        image.AddLoadStatus(kFitsStatusBadFormat);
+        return;
     }
     if (colour)
         image.AdoptPlanes(std::move(planes[1]), std::move(planes[0]), std::move(planes[2]));

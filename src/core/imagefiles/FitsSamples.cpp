@@ -80,36 +80,55 @@ template <typename T, bool Swap> T InMachineOrder(T sample)
 }
 
 // The scale has spoilt the sample: carried it where the planes cannot hold
-// it (2^63 and beyond, infinities) though as it stands it lies within, or
-// turned it into 0 though it is a normal number (a scale so small that the
-// product underflows, which BSCALE 0 does to every sample). A sample that is
-// out of range as it stands is the file's own and reads as the planes take
-// it; NaN is the undefined pixel.
-template <TScaleMode Mode, typename T> bool Spoilt(T sample, float value, double a)
+// it (2^63 and beyond, infinities) though as it stands it lies within. A
+// sample that is out of range as it stands is the file's own and reads as
+// the planes take it; NaN is the undefined pixel.
+template <TScaleMode Mode, typename T> bool Spoilt(T sample, float value)
 {
     if constexpr (Mode == TScaleMode::None) {
         (void)sample;
         (void)value;
-        (void)a;
         return false;
     } else {
-        const float stored = static_cast<float>(sample);
-        bool spoilt = IsOutOfPlaneRange(value) && !IsOutOfPlaneRange(stored);
-        if constexpr (Mode == TScaleMode::MultiplyAdd)
-            spoilt |= std::fabs(stored) >= std::numeric_limits<float>::min() &&
-                      static_cast<float>(static_cast<double>(sample) * a) == 0.0f;
-        else
-            (void)a;
-        return spoilt;
+        return IsOutOfPlaneRange(value) && !IsOutOfPlaneRange(static_cast<float>(sample));
     }
 }
 
+// What the product with A made of the samples of a run (TScaleUnderflow),
+// gathered locally and handed on once per run.
+struct TRunProducts
+{
+    bool Zeroed = false;
+    bool Kept = false;
+
+    template <typename T> void Take(T sample, double a)
+    {
+        const float product = static_cast<float>(static_cast<double>(sample) * a);
+        Zeroed |=
+            product == 0.0f && std::fabs(static_cast<float>(sample)) >= std::numeric_limits<float>::min();
+        // NaN holds no value.
+        Kept |= std::fabs(product) > 0.0f;
+    }
+
+    void HandOn(TScaleUnderflow* underflow) const
+    {
+        if (underflow == nullptr) return;
+        if (Zeroed && !underflow->Zeroed.load(std::memory_order_relaxed))
+            underflow->Zeroed.store(true, std::memory_order_relaxed);
+        if (Kept && !underflow->Kept.load(std::memory_order_relaxed))
+            underflow->Kept.store(true, std::memory_order_relaxed);
+    }
+};
+
 // The decoders tell whether the scale left every sample as the planes can
-// hold it (no sample Spoilt), judged as the values are made.
+// hold it (no sample Spoilt), judged as the values are made. Only a product
+// with A can underflow: the other modes leave Underflow alone.
 template <typename T, bool Swap, TScaleMode Mode>
-bool DecodeRun(const uint8_t* source, float* target, int64_t n, double a, double b)
+bool DecodeRun(const uint8_t* source, float* target, int64_t n, double a, double b,
+               TScaleUnderflow* underflow)
 {
     bool spoilt = false;
+    TRunProducts products;
     int64_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         T samples[kBlock];
@@ -118,7 +137,8 @@ bool DecodeRun(const uint8_t* source, float* target, int64_t n, double a, double
         for (int j = 0; j < kBlock; ++j) {
             const T sample = InMachineOrder<T, Swap>(samples[j]);
             values[j] = Scaled<Mode>(sample, a, b);
-            spoilt |= Spoilt<Mode>(sample, values[j], a);
+            spoilt |= Spoilt<Mode>(sample, values[j]);
+            if constexpr (Mode == TScaleMode::MultiplyAdd) products.Take(sample, a);
         }
         std::memcpy(target + i, values, sizeof values);
     }
@@ -127,8 +147,13 @@ bool DecodeRun(const uint8_t* source, float* target, int64_t n, double a, double
         std::memcpy(&raw, source + i * static_cast<int64_t>(sizeof(T)), sizeof raw);
         const T sample = InMachineOrder<T, Swap>(raw);
         target[i] = Scaled<Mode>(sample, a, b);
-        spoilt |= Spoilt<Mode>(sample, target[i], a);
+        spoilt |= Spoilt<Mode>(sample, target[i]);
+        if constexpr (Mode == TScaleMode::MultiplyAdd) products.Take(sample, a);
     }
+    if constexpr (Mode == TScaleMode::MultiplyAdd)
+        products.HandOn(underflow);
+    else
+        (void)underflow;
     return !spoilt;
 }
 
@@ -145,12 +170,13 @@ template <typename T> bool IsUnsignedOffset(const TSampleScale& scale)
 template <typename T, bool Swap>
 bool DecodeScaled(const uint8_t* source, float* target, int64_t n, const TSampleScale& scale)
 {
+    const double a = scale.A, b = scale.B;
     if (IsUnsignedOffset<T>(scale))
-        return DecodeRun<T, Swap, TScaleMode::Unsigned>(source, target, n, scale.A, scale.B);
-    if (scale.A != 1.0)
-        return DecodeRun<T, Swap, TScaleMode::MultiplyAdd>(source, target, n, scale.A, scale.B);
-    if (scale.B != 0.0) return DecodeRun<T, Swap, TScaleMode::Add>(source, target, n, scale.A, scale.B);
-    return DecodeRun<T, Swap, TScaleMode::None>(source, target, n, scale.A, scale.B);
+        return DecodeRun<T, Swap, TScaleMode::Unsigned>(source, target, n, a, b, scale.Underflow);
+    if (a != 1.0)
+        return DecodeRun<T, Swap, TScaleMode::MultiplyAdd>(source, target, n, a, b, scale.Underflow);
+    if (b != 0.0) return DecodeRun<T, Swap, TScaleMode::Add>(source, target, n, a, b, scale.Underflow);
+    return DecodeRun<T, Swap, TScaleMode::None>(source, target, n, a, b, scale.Underflow);
 }
 
 template <typename T>
@@ -276,8 +302,8 @@ int64_t DecodeVector32(const uint8_t* source, float* target, int64_t n)
 
 // The common layouts of image files, 16 samples at a time; the number of
 // samples done, the rest being left to the general code. None of the scales
-// these paths take spoils a sample (8- and 16-bit samples with a whole
-// offset, 32-bit samples unscaled).
+// these paths take spoils a sample or multiplies one (8- and 16-bit samples
+// with a whole offset, 32-bit samples unscaled).
 template <bool Stream>
 int64_t DecodeVector(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
                      const TSampleScale& scale)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace ov {
@@ -22,6 +23,21 @@ inline constexpr int32_t kSampleFloat64 = 7;
 // Bytes per sample of the type; 0 for an unknown type.
 int32_t SampleTypeBytes(int32_t sampleType);
 
+// What the product sample x A of a scale made of the samples of one image,
+// noted by DecodeSamples as it decodes them (from any number of threads):
+// Zeroed, a sample that is a normal number became 0 (A so small that the
+// product underflows); Kept, a sample's product is a number other than 0
+// (NaN is none). A few small samples that underflow among others are what
+// the scale gives; an image in which it turned samples into 0 and left none
+// a value has lost everything it held, as with BSCALE 0.
+struct TScaleUnderflow
+{
+    std::atomic<bool> Zeroed{false};
+    std::atomic<bool> Kept{false};
+
+    bool ZeroedTheImage() const { return Zeroed.load() && !Kept.load(); }
+};
+
 // The linear map a reader applies to every converted sample (BSCALE and
 // BZERO of a FITS file): sample x A + B, worked out in double from the
 // sample as it stands and rounded once to float, as CFITSIO gives a scaled
@@ -29,11 +45,14 @@ int32_t SampleTypeBytes(int32_t sampleType);
 // single floats) that is what TBWImage::MultiplyAdd gives afterwards. A
 // signed integer with A 1 and B half its unsigned range (BZERO 32768, 2^31
 // or 2^63) is the unsigned value the FITS rules store that way, taken
-// exactly: the sample with its top bit turned.
+// exactly: the sample with its top bit turned. With Underflow, the samples
+// decoded with this scale are noted there (TScaleUnderflow), so that the
+// reader can judge the whole image once every plane is read.
 struct TSampleScale
 {
     double A = 1.0;
     double B = 0.0;
+    TScaleUnderflow* Underflow = nullptr;
 };
 
 // The scale keeps every sample of the type a value the image planes hold:
@@ -64,12 +83,13 @@ inline TSampleStores StoresForTarget(int64_t floats)
 // stores are complete for other threads when the call returns. False when
 // the scale has spoilt a sample, judged as the floats are made: carried it
 // to 2^63 or beyond in magnitude (or to an infinity), which the planes'
-// range pass would turn into 0, though the sample as it stands lies within;
-// or turned a sample that is a normal number into 0 (the product with A
-// underflows, as BSCALE 0 does to every sample). A sample that is out of
-// that range as it stands (an infinity, a float of 1e20, a 64-bit integer
-// that rounds to 2^63) is the file's own and is stored as it comes, for the
-// range pass to take as it takes any such value; NaN is the undefined pixel.
+// range pass would turn into 0, though the sample as it stands lies within.
+// A sample that is out of that range as it stands (an infinity, a float of
+// 1e20, a 64-bit integer that rounds to 2^63) is the file's own and is
+// stored as it comes, for the range pass to take as it takes any such
+// value; NaN is the undefined pixel. Samples whose product with A underflows
+// to 0 are stored as 0 and noted in the scale's Underflow, with those that
+// keep a value.
 bool DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
                    const TSampleScale& scale, TSampleStores stores = TSampleStores::Cached);
 

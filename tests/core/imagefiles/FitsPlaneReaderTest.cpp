@@ -226,10 +226,10 @@ TEST(FitsPlaneReader, TheRangeTakenWhileReadingIsThatOfTheSeparatePass)
 }
 
 // A sample that the scale carries where the planes would turn it into 0
-// (2^63 and beyond, the infinities), or turns into 0 itself, ends the read
-// with false, wherever it lies in a plane read by one thread or by many; the
-// range is left as it was. A sample that lies there as it stands is the
-// file's own and does not, nor does NaN.
+// (2^63 and beyond, the infinities) ends the read with false, wherever it
+// lies in a plane read by one thread or by many; the range is left as it
+// was. A sample that lies there as it stands is the file's own and does
+// not, nor does NaN.
 TEST(FitsPlaneReader, SamplesTheScaleSpoilsStopTheRead)
 {
     struct TCase
@@ -243,7 +243,6 @@ TEST(FitsPlaneReader, SamplesTheScaleSpoilsStopTheRead)
         {kSampleFloat32, std::numeric_limits<double>::infinity(), {}, true},
         {kSampleFloat32, 1e30, {}, true},
         {kSampleFloat64, -3e19, {}, true},
-        {kSampleInt16, -3, {1e-300, 0.0}, false},
         {kSampleInt16, 3, {1.0, 9.3e18}, false},
         {kSampleInt32, -40, {2.5e20, 0.5}, false},
         {kSampleFloat32, 1e12, {1e8, 0.0}, false},
@@ -278,6 +277,61 @@ TEST(FitsPlaneReader, SamplesTheScaleSpoilsStopTheRead)
                     EXPECT_EQ(range.Min, -1.0f);
                     EXPECT_EQ(range.Max, -2.0f);
                 }
+                close(fd);
+            }
+        }
+    }
+}
+
+// Samples whose product with BSCALE underflows are read as 0 and noted in
+// the scale's Underflow, with those that keep a value, wherever they lie in
+// a plane read by one thread or by many: the reader judges the whole image
+// from the notes of all its runs.
+TEST(FitsPlaneReader, SamplesTheScaleTurnsIntoZeroAreNotedFromEveryRun)
+{
+    // 1e-30 x 1e-20 underflows; 1 x 1e-20 does not.
+    const TSampleScale scale{1e-20, 0.0};
+    struct TCase
+    {
+        double Most;
+        // The one sample elsewhere.
+        double Odd;
+        bool Zeroed;
+        bool Kept;
+    };
+    const TCase cases[] = {
+        {1e-30, 1.0, true, true},
+        {1.0, 1e-30, true, true},
+        {1e-30, 1e-30, true, false},
+        {1.0, 1.0, false, true},
+    };
+    TTempFolder folder;
+    for (const TCase& c : cases) {
+        // One run; two runs; runs enough for the parallel-for.
+        for (const auto& [width, height] : {std::pair{5, 3}, std::pair{1001, 70}, std::pair{2049, 2049}}) {
+            const int32_t n = width * height;
+            const std::string most = SampleBytes(kSampleFloat32, {c.Most});
+            const std::string odd = SampleBytes(kSampleFloat32, {c.Odd});
+            for (const int32_t place : {0, n / 2, n - 1}) {
+                if (n > 1000000 && place != n / 2) continue;
+                std::string bytes;
+                bytes.reserve(most.size() * static_cast<size_t>(n));
+                for (int32_t i = 0; i < n; ++i)
+                    bytes += i == place ? odd : most;
+                const std::string path = folder.Write("small.raw", bytes);
+                const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                TBWImage plane;
+                plane.SetSize(width, height);
+                TScaleUnderflow underflow;
+                TSampleScale noted = scale;
+                noted.Underflow = &underflow;
+                const std::string what =
+                    std::to_string(c.Most) + " " + std::to_string(n) + " " + std::to_string(place);
+                EXPECT_TRUE(FitsReadPlaneAt(fd, 0, plane, kSampleFloat32, true, noted)) << what;
+                EXPECT_EQ(underflow.Zeroed.load(), c.Zeroed) << what;
+                EXPECT_EQ(underflow.Kept.load(), c.Kept) << what;
+                EXPECT_EQ(plane.Data[place], static_cast<float>(c.Odd * 1e-20)) << what;
                 close(fd);
             }
         }

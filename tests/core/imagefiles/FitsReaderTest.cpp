@@ -332,10 +332,13 @@ TEST_F(FitsReader, FormatsNotReadAndHostileSizes)
 // such samples, as a GZIP copy and an fpack Rice copy, which open alike. A
 // sample that is out of the planes' range as it stands (an infinity, a float
 // of 1e20) is the file's own and opens as it is, for the range pass to take;
-// one that the scale carries out of range or turns into 0 refuses the file.
-// A scale card is read as CFITSIO reads it (no blank after "=", the last of
-// two cards, 1e-400 as 0); a lower-case d as astropy reads it (CFITSIO drops
-// such a card).
+// one that the scale carries out of range refuses the file. A sample whose
+// product with BSCALE underflows opens as 0 beside samples that keep their
+// values, as CFITSIO gives it; a BSCALE that leaves no sample a value
+// refuses the file. A scale card is read as CFITSIO reads it (no blank after
+// "=", 1e-400 as 0); a lower-case d as astropy reads it (CFITSIO drops such
+// a card). Of two cards of a keyword the first counts, as for every keyword
+// of the header (CFITSIO and astropy scale with the last).
 TEST_F(FitsReader, SamplesAndScaleCardsAtTheEdgesOfThePlanes)
 {
     const double inf = std::numeric_limits<double>::infinity();
@@ -373,13 +376,47 @@ TEST_F(FitsReader, SamplesAndScaleCardsAtTheEdgesOfThePlanes)
         {"BSCALE 1D1", 16, {"BSCALE  = 1D1"}, {1, -4}, 130, {10, -40}, true},
         {"BSCALE =2.0 without a blank", 16, {"BSCALE  =2.0"}, {1, -4}, 130, {2, -8}, true},
         {"BZERO 1e-400", 16, {"BZERO   = 1e-400"}, {1, -4}, 130, {1, -4}, true},
-        {"BSCALE twice", 16, {"BSCALE  = 2.0", "BSCALE  = 3.0"}, {1, -4}, 130, {3, -12}, true},
+        {"BSCALE twice", 16, {"BSCALE  = 2.0", "BSCALE  = 3.0"}, {1, -4}, 130, {2, -8}},
+        {"BZERO twice", 16, {"BZERO   = 10.0", "BZERO   = 20.0"}, {1, -4}, 130, {11, 6}},
+        {"BSCALE and BZERO twice",
+         16,
+         {"BZERO   = 10.0", "BSCALE  = 2.0", "BSCALE  = 3.0", "BZERO   = 20.0"},
+         {1, -4},
+         130,
+         {12, 2}},
         {"BSCALE 1e-40 on 32-bit", 32, {"BSCALE  = 1E-40"}, {1, 1000}, 130, {1e-40f, 1e-37f}, true},
         {"zeros only with BSCALE 1e-300", 16, {"BSCALE  = 1e-300"}, {0, 0}, 130, {0, 0}, true},
         {"BSCALE 1e-300", 16, {"BSCALE  = 1e-300"}, {1, -4}, 1280, {}},
+        {"a zero and a sample BSCALE 1e-300 turns into 0", 16, {"BSCALE  = 1e-300"}, {0, 3}, 1280, {}},
         {"BSCALE 4.9e-324", 16, {"BSCALE  = 4.9e-324"}, {1, -4}, 1280, {}},
         {"BSCALE 1e-400", 16, {"BSCALE  = 1e-400"}, {1, -4}, 1280, {}},
-        {"floats 1e-20 with BSCALE 1e-30", -32, {"BSCALE  = 1E-30"}, {5, 1e-20}, 1280, {}},
+        {"floats 5 and 1e-20 with BSCALE 1e-30",
+         -32,
+         {"BSCALE  = 1E-30"},
+         {5, 1e-20},
+         130,
+         {static_cast<float>(5 * 1e-30), 0},
+         true},
+        {"floats 3 and 1e-35 with BSCALE 1e-20",
+         -32,
+         {"BSCALE  =                1E-20"},
+         {3, 1e-35},
+         130,
+         {static_cast<float>(3 * 1e-20), 0},
+         true},
+        {"floats 1e-35 and 0 with BSCALE 1e-20",
+         -32,
+         {"BSCALE  =                1E-20"},
+         {1e-35, 0},
+         1280,
+         {}},
+        {"32-bit 1 and 1000 with BSCALE 1e-46",
+         32,
+         {"BSCALE  = 1E-46"},
+         {1, 1000},
+         130,
+         {0, static_cast<float>(1000 * 1e-46)},
+         true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> cards = ImageCards(c.bitpix, {2, 1});
@@ -420,6 +457,92 @@ TEST_F(FitsReader, SamplesAndScaleCardsAtTheEdgesOfThePlanes)
             }
             ASSERT_TRUE(load.image.HasSize(2, 1)) << c.what << " " << path;
             EXPECT_TRUE(SameBits(PlaneValues(*load.image.Main), c.pixels)) << c.what << " " << path;
+        }
+    }
+}
+
+// Whether a BSCALE left any sample a value is judged on the whole image:
+// over the three planes of a colour image and over the runs of a plane that
+// is read in several (and, Rice-coded, on several threads). Plain files and
+// their compressed copies alike; CFITSIO gives the plain files' pixels.
+TEST_F(FitsReader, ABscaleThatLeavesNoValueIsJudgedOnTheWholeImage)
+{
+    struct Case
+    {
+        const char* what;
+        int bitpix;
+        std::vector<long long> axes;
+        const char* scaleCard;
+        // Every sample but the last; the last.
+        double most;
+        double last;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"a colour image whose one value lies in its blue plane",
+         -32,
+         {2, 1, 3},
+         "BSCALE  = 1E-20",
+         1e-35,
+         2,
+         130},
+        {"a colour image, every plane underflows", -32, {2, 1, 3}, "BSCALE  = 1E-20", 1e-35, 1e-36, 1280},
+        {"floats of many runs, the last keeps a value", -32, {300, 300}, "BSCALE  = 1E-20", 1e-35, 2, 130},
+        {"floats of many runs, every one underflows", -32, {300, 300}, "BSCALE  = 1E-20", 1e-35, 1e-36, 1280},
+        {"32-bit of many runs, the last keeps a value", 32, {300, 300}, "BSCALE  = 1E-46", 1, 1000, 130},
+        {"32-bit of many runs, every one underflows", 32, {300, 300}, "BSCALE  = 1E-46", 1, 1, 1280},
+    };
+    for (const Case& c : cases) {
+        long long count = 1;
+        for (const long long axis : c.axes)
+            count *= axis;
+        std::vector<double> samples(static_cast<size_t>(count), c.most);
+        samples.back() = c.last;
+        std::vector<std::string> cards = ImageCards(c.bitpix, c.axes);
+        cards.emplace_back(c.scaleCard);
+        const std::string data = SamplesOf(c.bitpix, samples);
+        std::vector<std::string> paths = {Write("small.fits", cards, data)};
+        // The pixels of an image that opens, in the file's order.
+        Floats expected(static_cast<size_t>(count));
+        const double bscale = c.bitpix < 0 ? 1e-20 : 1e-46;
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = static_cast<float>(samples[i] * bscale);
+#ifdef ORVETICA_TEST_CFITSIO
+        if (c.status == 130) {
+            const TCfitsioImage peer = CfitsioRead(paths[0], 1);
+            ASSERT_EQ(peer.status, 0) << c.what;
+            EXPECT_TRUE(SameBits(peer.pixels, expected)) << c.what;
+        }
+        paths.push_back(folder_ / "small-gzip.fz");
+        ASSERT_EQ(WriteCompressedCopy(paths.back(), cards, data), 0) << c.what;
+#endif
+#ifdef ORVETICA_TEST_FPACK
+        if (c.bitpix > 0) {
+            paths.push_back(folder_ / "small-rice.fz");
+            std::remove(paths.back().c_str());
+            ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_FPACK) + " -r -O " + Quoted(paths.back()) + " " +
+                                 Quoted(paths[0]) + " 2>/dev/null"),
+                      0)
+                << c.what;
+        }
+#endif
+        for (const std::string& path : paths) {
+            TLoad load;
+            load.image.Resize(5, 7, false);
+            Load(load, path);
+            EXPECT_EQ(load.Status(), c.status) << c.what << " " << path;
+            if (c.status != 130) {
+                EXPECT_TRUE(load.image.HasSize(5, 7)) << c.what << " " << path;
+                continue;
+            }
+            Floats pixels;
+            for (const TBWImage* plane :
+                 {load.image.Red.get(), load.image.Main.get(), load.image.Blue.get()}) {
+                if (plane == nullptr) continue;
+                const Floats values = PlaneValues(*plane);
+                pixels.insert(pixels.end(), values.begin(), values.end());
+            }
+            EXPECT_TRUE(SameBits(pixels, expected)) << c.what << " " << path;
         }
     }
 }

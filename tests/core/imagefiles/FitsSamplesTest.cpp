@@ -152,11 +152,12 @@ std::string SamplesOfType(int32_t type, const std::vector<double>& values)
 }
 
 // The scale spoils a sample that it carries to 2^63 or beyond though the
-// sample lies within as it stands, or that it turns into 0 though the sample
-// is a normal number. A sample out of range as it stands and NaN are the
-// file's own; so is 0, whatever the scale. Judged wherever the sample lies
-// in a run of zeros.
-TEST(FitsSamples, TheScaleSpoilsSamplesItCarriesOutOfRangeOrTurnsIntoZero)
+// sample lies within as it stands. A sample out of range as it stands and NaN
+// are the file's own. A product with BSCALE that underflows to 0 is stored as
+// 0 and noted as such when the sample is a normal number; one that stays a
+// number other than 0 is noted as kept; 0 and NaN are neither. Judged
+// wherever the sample lies in a run of zeros.
+TEST(FitsSamples, TheScaleSpoilsSamplesItCarriesOutOfRangeAndNotesThoseItTurnsIntoZero)
 {
     const double below = std::bit_cast<float>(0x5EFFFFFFu);
     const double at = std::bit_cast<float>(0x5F000000u);
@@ -169,37 +170,42 @@ TEST(FitsSamples, TheScaleSpoilsSamplesItCarriesOutOfRangeOrTurnsIntoZero)
         double sample;
         TSampleScale scale;
         bool fits;
+        bool zeroed;
+        bool kept;
     };
     const Case cases[] = {
-        {"a float just below 2^63", kSampleFloat32, below, {}, true},
-        {"a float of 2^63", kSampleFloat32, at, {}, true},
-        {"a float of 1e30", kSampleFloat32, 1e30, {}, true},
-        {"an infinity", kSampleFloat32, -inf, {}, true},
-        {"an infinity doubled", kSampleFloat32, inf, {2.0, 0.0}, true},
-        {"NaN scaled", kSampleFloat32, nan, {2.0, 1.0}, true},
-        {"a float just below 2^63 doubled", kSampleFloat32, below, {2.0, 0.0}, false},
-        {"a float of 1e12 times 1e8", kSampleFloat32, 1e12, {1e8, 0.0}, false},
-        {"a float of 1e-20 times 1e-30", kSampleFloat32, 1e-20, {1e-30, 0.0}, false},
-        {"a subnormal float times 1e-10", kSampleFloat32, 1e-40, {1e-10, 0.0}, true},
-        {"16-bit plus 9.3e18", kSampleInt16, 1, {1.0, 9.3e18}, false},
-        {"16-bit times 1e-300", kSampleInt16, -4, {1e-300, 0.0}, false},
-        {"16-bit times 1e-300 plus 5", kSampleInt16, 1, {1e-300, 5.0}, false},
-        {"16-bit times 4.9e-324", kSampleInt16, 1, {4.9e-324, 0.0}, false},
-        {"32-bit times 1e-45, a subnormal float", kSampleInt32, 1, {1e-45, 0.0}, true},
-        {"32-bit times 1e-46", kSampleInt32, 1, {1e-46, 0.0}, false},
-        {"a 64-bit sample that rounds to 2^63", kSampleInt64, 9223372036854774784.0, {}, true},
+        {"a float just below 2^63", kSampleFloat32, below, {}, true, false, false},
+        {"a float of 2^63", kSampleFloat32, at, {}, true, false, false},
+        {"a float of 1e30", kSampleFloat32, 1e30, {}, true, false, false},
+        {"an infinity", kSampleFloat32, -inf, {}, true, false, false},
+        {"an infinity doubled", kSampleFloat32, inf, {2.0, 0.0}, true, false, true},
+        {"NaN scaled", kSampleFloat32, nan, {2.0, 1.0}, true, false, false},
+        {"a float just below 2^63 doubled", kSampleFloat32, below, {2.0, 0.0}, false, false, true},
+        {"a float of 1e12 times 1e8", kSampleFloat32, 1e12, {1e8, 0.0}, false, false, true},
+        {"a float of 1e-20 times 1e-30", kSampleFloat32, 1e-20, {1e-30, 0.0}, true, true, false},
+        {"a float of 0 times 1e-30", kSampleFloat32, 0.0, {1e-30, 0.0}, true, false, false},
+        {"a subnormal float times 1e-10", kSampleFloat32, 1e-40, {1e-10, 0.0}, true, false, false},
+        {"16-bit plus 9.3e18", kSampleInt16, 1, {1.0, 9.3e18}, false, false, false},
+        {"16-bit times 1e-300", kSampleInt16, -4, {1e-300, 0.0}, true, true, false},
+        {"16-bit times 1e-300 plus 5", kSampleInt16, 1, {1e-300, 5.0}, true, true, false},
+        {"16-bit times 4.9e-324", kSampleInt16, 1, {4.9e-324, 0.0}, true, true, false},
+        {"32-bit times 1e-45, a subnormal float", kSampleInt32, 1, {1e-45, 0.0}, true, false, true},
+        {"32-bit times 1e-46", kSampleInt32, 1, {1e-46, 0.0}, true, true, false},
+        {"a 64-bit sample that rounds to 2^63", kSampleInt64, 9223372036854774784.0, {}, true, false, false},
         {"a 64-bit sample that rounds to 2^63, plus 1",
          kSampleInt64,
          9223372036854774784.0,
          {1.0, 1.0},
-         true},
-        {"64-bit 2^62 doubled", kSampleInt64, 4611686018427387904.0, {2.0, 0.0}, false},
-        {"64-bit -1 as unsigned", kSampleInt64, -1, {1.0, 9223372036854775808.0}, false},
-        {"a double of 1e300", kSampleFloat64, 1e300, {}, true},
-        {"a double of 1e300 times 1e-290", kSampleFloat64, 1e300, {1e-290, 0.0}, true},
-        {"a double of 1e-300 halved", kSampleFloat64, 1e-300, {0.5, 0.0}, true},
-        {"a float of 1e30 halved", kSampleFloat32, 1e30, {0.5, 0.0}, true},
-        {"a double of 1e15 plus 1e19", kSampleFloat64, 1e15, {1.0, 1e19}, false},
+         true,
+         false,
+         false},
+        {"64-bit 2^62 doubled", kSampleInt64, 4611686018427387904.0, {2.0, 0.0}, false, false, true},
+        {"64-bit -1 as unsigned", kSampleInt64, -1, {1.0, 9223372036854775808.0}, false, false, false},
+        {"a double of 1e300", kSampleFloat64, 1e300, {}, true, false, false},
+        {"a double of 1e300 times 1e-290", kSampleFloat64, 1e300, {1e-290, 0.0}, true, false, true},
+        {"a double of 1e-300 halved", kSampleFloat64, 1e-300, {0.5, 0.0}, true, false, false},
+        {"a float of 1e30 halved", kSampleFloat32, 1e30, {0.5, 0.0}, true, false, true},
+        {"a double of 1e15 plus 1e19", kSampleFloat64, 1e15, {1.0, 1e19}, false, false, false},
     };
     for (const Case& c : cases) {
         for (const int64_t n : {1, 15, 16, 17, 40}) {
@@ -208,10 +214,19 @@ TEST(FitsSamples, TheScaleSpoilsSamplesItCarriesOutOfRangeOrTurnsIntoZero)
                 values[static_cast<size_t>(place)] = c.sample;
                 const std::string bytes = SamplesOfType(c.type, values);
                 Floats out(static_cast<size_t>(n));
+                TScaleUnderflow underflow;
+                TSampleScale scale = c.scale;
+                scale.Underflow = &underflow;
                 EXPECT_EQ(DecodeSamples(reinterpret_cast<const uint8_t*>(bytes.data()), out.data(), n, c.type,
-                                        true, c.scale),
+                                        true, scale),
                           c.fits)
                     << c.what << " " << n << " " << place;
+                EXPECT_EQ(underflow.Zeroed.load(), c.zeroed) << c.what << " " << n << " " << place;
+                EXPECT_EQ(underflow.Kept.load(), c.kept) << c.what << " " << n << " " << place;
+                if (c.zeroed) {
+                    EXPECT_EQ(out[static_cast<size_t>(place)], static_cast<float>(c.scale.B))
+                        << c.what << " " << n << " " << place;
+                }
             }
         }
     }
@@ -219,9 +234,10 @@ TEST(FitsSamples, TheScaleSpoilsSamplesItCarriesOutOfRangeOrTurnsIntoZero)
 
 // The vector paths (16 samples at a time, both byte orders, 8-bit samples
 // with a whole offset) and the streamed stores, which start at any float of
-// the target, give what the samples one by one give, and judge the run as
-// the samples one by one judge it (random bytes hold infinities, NaN and
-// values past 2^63 as floats and doubles).
+// the target, give what the samples one by one give, and judge the run and
+// note its products as the samples one by one do (random bytes hold
+// infinities, NaN and values past 2^63 as floats and doubles, and samples
+// whose product with 1e-40 underflows beside others that keep a value).
 TEST(FitsSamples, RunsOfAnyLengthAndPlaceDecodeAlike)
 {
     std::mt19937 random(3);
@@ -231,30 +247,40 @@ TEST(FitsSamples, RunsOfAnyLengthAndPlaceDecodeAlike)
     for (const TSampleScale scale :
          {TSampleScale{}, TSampleScale{1.0, 32768.0}, TSampleScale{1.0, -3.0}, TSampleScale{2.0, 1.0},
           TSampleScale{1.0, 2147483648.0}, TSampleScale{1.0, 9223372036854775808.0}, TSampleScale{1e15, 0.0},
-          TSampleScale{1e-300, 0.0}}) {
+          TSampleScale{1e-300, 0.0}, TSampleScale{1e-40, 0.0}}) {
         for (int32_t type = kSampleUInt8; type <= kSampleFloat64; ++type) {
             const int32_t sampleBytes = SampleTypeBytes(type);
             for (const bool bigEndian : {true, false}) {
                 for (int64_t n = 0; n <= 70; n += 7) {
                     Floats single(static_cast<size_t>(n));
                     bool singlesFit = true;
+                    TScaleUnderflow singlesUnderflow;
+                    TSampleScale singleScale = scale;
+                    singleScale.Underflow = &singlesUnderflow;
                     for (int64_t i = 0; i < n; ++i)
                         singlesFit =
                             DecodeSamples(reinterpret_cast<const uint8_t*>(bytes.data()) + i * sampleBytes,
-                                          single.data() + i, 1, type, bigEndian, scale) &&
+                                          single.data() + i, 1, type, bigEndian, singleScale) &&
                             singlesFit;
                     for (const TSampleStores stores : {TSampleStores::Cached, TSampleStores::Streamed}) {
                         for (const size_t offset : {0, 1, 3}) {
                             Floats out(static_cast<size_t>(n) + offset, -99.0f);
+                            TScaleUnderflow underflow;
+                            TSampleScale runScale = scale;
+                            runScale.Underflow = &underflow;
                             const bool fits =
                                 DecodeSamples(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                              out.data() + offset, n, type, bigEndian, scale, stores);
+                                              out.data() + offset, n, type, bigEndian, runScale, stores);
                             EXPECT_TRUE(SameBits(
                                 Floats(out.begin() + static_cast<ptrdiff_t>(offset), out.end()), single))
                                 << type << " " << bigEndian << " " << n << " " << offset << " " << scale.B;
                             // The judgement made on the way is that of the samples one by one.
                             EXPECT_EQ(fits, singlesFit)
                                 << type << " " << bigEndian << " " << n << " " << offset << " " << scale.B;
+                            EXPECT_EQ(underflow.Zeroed.load(), singlesUnderflow.Zeroed.load())
+                                << type << " " << bigEndian << " " << n << " " << offset << " " << scale.A;
+                            EXPECT_EQ(underflow.Kept.load(), singlesUnderflow.Kept.load())
+                                << type << " " << bigEndian << " " << n << " " << offset << " " << scale.A;
                         }
                     }
                 }
