@@ -61,8 +61,8 @@ extern std::atomic<int32_t> PendingFitsImageIndex;
 //   plain or compressed alike. A scale card is read as CFITSIO reads it (a
 //   value right after "=", a magnitude below the smallest double as 0), an
 //   exponent after a lower-case d as astropy reads it, and of two cards the
-//   first counts, as for every keyword of the header. A side above 30,000 pixels: status 768. The image keeps
-//   its size.
+//   first counts, as for every keyword of the header. A side above 30,000
+//   pixels: status 768. The image keeps its size.
 // - A data unit that the file does not hold completely (a cut file), and a
 //   cube image past the last one: status 256, without sizing the image.
 // - Tile-compressed images are read through CFITSIO (ReadCompressedFits;
