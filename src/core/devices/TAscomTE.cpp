@@ -648,16 +648,17 @@ bool TAscomRelayTE::Connect(int32_t, bool interactive, bool)
                           try {
                               canPulse = driver.GetBool("CanPulseGuide");
                           } catch (const EAscomError& e) {
-                              answered = e.DeviceAnswered;
+                              answered = !e.NoAnswer;
                           }
                       });
     if (!canPulse) {
-        // A device gone silent would hold the window again for the
-        // disconnect: it is let go without one.
+        // Whatever the box answered (false, an error, a reply that cannot
+        // be read), it is there to hear the disconnect. One gone silent
+        // after the connect is told once, briefly, as any connect given up.
         if (answered)
             Disconnect();
         else
-            driver_.reset();
+            AscomAbandonConnect(driver_);
         if (interactive) vcl::ShowErrorBox("ASCOM", "PulseGuide not supported.");
         return false;
     }

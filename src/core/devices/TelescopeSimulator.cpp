@@ -216,10 +216,13 @@ void TTelescopeSimulator::PostCode(int32_t code, int32_t value)
         break;
     case SimTrackingOn:
         Tracking = true;
+        // Given while parked, it is what the mount does once unparked.
+        TrackingBeforePark = true;
         AddLogLine("Start tracking");
         break;
     case SimTrackingOff:
         Tracking = false;
+        TrackingBeforePark = false;
         AddLogLine("Stop tracking");
         break;
     case SimSyncTo:

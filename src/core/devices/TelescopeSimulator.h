@@ -77,7 +77,8 @@ public:
     bool Connected = false;
     bool Tracking = true;
     bool Parked = false;
-    // What tracking was when the mount was parked.
+    // What the mount does once unparked: its tracking at the park, or the
+    // last tracking command given while parked.
     bool TrackingBeforePark = true;
     bool AtHome = false;
     // A side-of-pier flip keeps the mount slewing for 15 s from FlipStart.

@@ -18,9 +18,13 @@ THeadlessTelescope::THeadlessTelescope()
     if (FormGUITelescope() == nullptr) SetFormGUITelescope(this);
 }
 
+// The end of the run frees the drivers without telling the mount, as the
+// windowed program's end does: a mount gone silent would hold the end for a
+// member's time-out. The mount simulator, made by these drivers, goes with
+// them.
 THeadlessTelescope::~THeadlessTelescope()
 {
-    Engine.DisconnectIfConnected();
+    if (Engine.IsConnected()) ReleaseTelescopeSimulatorWindow();
     if (FormGUITelescope() == this) SetFormGUITelescope(nullptr);
 }
 
@@ -54,10 +58,11 @@ THeadlessObservatory::THeadlessObservatory()
     if (FormGUIWheel() == nullptr) SetFormGUIWheel(&Wheel);
 }
 
+// The wheel's driver goes with Wheel, without a disconnect the wheel would
+// have to answer, as at the windowed program's end.
 THeadlessObservatory::~THeadlessObservatory()
 {
     if (FormGUIWheel() == &Wheel) SetFormGUIWheel(nullptr);
-    Wheel.DisconnectIfConnected();
 }
 
 void THeadlessObservatory::Tick()

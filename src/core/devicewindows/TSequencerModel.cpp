@@ -389,7 +389,8 @@ bool TSequencerModel::AddRow(const std::string& filterText, int32_t count, doubl
 {
     const auto free =
         std::find_if(Rows.begin(), Rows.end(), [](const TSequencerRow& row) { return !row.Ticked; });
-    if (free == Rows.end() || filterText.empty()) return false;
+    // Every kind begins with an empty text: it takes the first.
+    if (free == Rows.end()) return false;
     const std::string wanted = LowerCaseAscii(filterText);
     int32_t type = -1;
     for (size_t i = 0; i < FrameTypeNames.size() && type < 0; ++i)

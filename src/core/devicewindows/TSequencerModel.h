@@ -114,8 +114,9 @@ public:
     // Appends the counted rows as steps (then the repeats) and sets the
     // script hook. ScriptDir is the scripts folder.
     void BuildSequence(TASequence& sequence, const std::string& scriptDir) const;
-    // Fills the first unticked row; false when none is free or no frame type
-    // begins with FilterText (an empty one never matches).
+    // Fills the first unticked row with the first frame type that begins
+    // with FilterText (ignoring case: an empty one takes the first); false
+    // when no row is free or no frame type begins with it.
     bool AddRow(const std::string& filterText, int32_t count, double exposure, int32_t binning,
                 const std::string& focusText);
     // Unticks every row and the repeat.

@@ -636,8 +636,8 @@ TEST_F(AscomMount, TheRelayDriverNeedsPulseGuiding)
 
 // A relay box that connects and then never tells whether it can pulse
 // guide: the read runs behind the long-call wait, whose Stop ends it at
-// once, and the box is let go without a disconnect it would not answer
-// either.
+// once, and the box is told once, as any connect given up, that it is not
+// connected.
 TEST_F(AscomMount, TheRelayDriversPulseGuideReadOfASilentBoxIsStopped)
 {
     GlobalOptions.Telescope.AscomRelayName = server.ProgId();
@@ -665,7 +665,42 @@ TEST_F(AscomMount, TheRelayDriversPulseGuideReadOfASilentBoxIsStopped)
     EXPECT_FALSE(server.Stalls()[0].Answered());
     EXPECT_FALSE(relay.Connected());
     EXPECT_EQ(shown, (std::vector<std::string>{"Connecting ...", "Connecting ..."}));
-    EXPECT_EQ(server.Log(), "PUT connected Connected=True\nGET canpulseguide\n");
+    EXPECT_EQ(server.Log(),
+              "PUT connected Connected=True\nGET canpulseguide\nPUT connected Connected=False\n");
+    server.SetFault("CanPulseGuide", TFault::None);
+}
+
+// A box whose CanPulseGuide read fails is not a relay box: whatever it
+// answered it is told it is not connected, and one that does not answer
+// within the member's time-out is told once, as a connect given up.
+TEST_F(AscomMount, TheRelayDriverDisconnectsABoxWhosePulseGuideReadFails)
+{
+    GlobalOptions.Telescope.AscomRelayName = server.ProgId();
+    server.StallMs = 3000;
+    const struct
+    {
+        const char* Name;
+        TFault Fault;
+    } cases[] = {
+        {"false", TFault::None},
+        {"not implemented", TFault::ErrorNumber},
+        {"a device error", TFault::DeviceError},
+        {"HTTP 500", TFault::Http500},
+        {"not JSON", TFault::Malformed},
+        {"a text", TFault::WrongType},
+        {"no answer", TFault::Stall},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        server.SetFault("CanPulseGuide", c.Fault);
+        server.ClearRequests();
+        TAscomRelayTE relay;
+        relay.Timeouts.MemberMs = 300;
+        EXPECT_FALSE(relay.Connect(2, false, false));
+        EXPECT_FALSE(relay.Connected());
+        EXPECT_EQ(server.Log(),
+                  "PUT connected Connected=True\nGET canpulseguide\nPUT connected Connected=False\n");
+    }
     server.SetFault("CanPulseGuide", TFault::None);
 }
 

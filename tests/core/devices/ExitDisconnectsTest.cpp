@@ -1,12 +1,16 @@
 // The end of a run without windows is the program's end: every connected
-// device is told Connected=False, and the silent ones are told together
-// beside the others, so the run ends within about one abandoned connect's
-// bound instead of a member time-out for each silent device.
+// device of the observatory families is told Connected=False, and the silent
+// ones are told together beside the others, so the run ends within about one
+// abandoned connect's bound instead of a member time-out for each silent
+// device. The mount and the filter wheel are let go untold, as the windowed
+// program's end lets them go.
 #include "base/options/TOVOptions.h"
 #include "core/devices/FakeAlpacaServer.h"
 #include "core/support/HeadlessScriptFixture.h"
+#include "devices/AscomDriver.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TDeviceDriver.h"
+#include "devices/TFilterWheel.h"
 #include "devices/TGlobalCover.h"
 #include "devices/TGlobalDome.h"
 #include "devices/TGlobalFocuser.h"
@@ -169,6 +173,55 @@ TEST_F(ExitDisconnects, TheDevicesAreToldTogetherAndTheSilentOnesHoldTheEndBrief
             EXPECT_LT(end - begin, std::chrono::milliseconds(silent * kAbandonedConnectMs / 2));
         }
         for (auto& server : servers)
+            server->SetFault("Connected", TFault::None);
+    }
+}
+
+class ExitLeavesMountAndWheel : public THeadlessScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        THeadlessScriptFixture::SetUp();
+        for (TFakeAlpacaServer* server : {&mount, &wheel})
+            server->StallMs = 60000;
+        mount.SetValue("RightAscension", "5.5");
+        mount.SetValue("Declination", "20");
+        mount.SetValue("Slewing", "false");
+        wheel.SetValue("Position", "0");
+        GlobalOptions.Telescope.ProtocolA = 6; // "ASCOM Driver"
+        GlobalOptions.Telescope.AscomName = mount.ProgId();
+        GlobalOptions.Telescope.AscomChooser = false;
+        GlobalOptions.FilterWheel.Protocol = FilterWheelModelAscom;
+        GlobalOptions.FilterWheel.AscomName = wheel.ProgId(0, "filterwheel");
+        GlobalOptions.FilterWheel.AscomChooser = false;
+    }
+
+    TFakeAlpacaServer mount;
+    TFakeAlpacaServer wheel;
+};
+
+// Rows: whether both have gone silent when the run ends. Told, each silent
+// one would hold the end for a member's time-out.
+TEST_F(ExitLeavesMountAndWheel, NeitherIsToldAndTheSilentOnesHoldNothing)
+{
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent" : "answering");
+        ASSERT_EQ(
+            Run("telescope.connect()\nwheel.connect()\nprint telescope.connected(); wheel.connected()\n"),
+            "True True\n")
+            << err.str();
+        for (TFakeAlpacaServer* server : {&mount, &wheel}) {
+            server->ClearRequests();
+            server->SetFault("Connected", silent ? TFault::Stall : TFault::None);
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        run.reset();
+        const auto end = std::chrono::steady_clock::now();
+        EXPECT_EQ(mount.ConnectedWrites("False"), 0) << mount.Log();
+        EXPECT_EQ(wheel.ConnectedWrites("False"), 0) << wheel.Log();
+        EXPECT_LT(end - begin, std::chrono::milliseconds(TAlpacaTimeouts{}.MemberMs));
+        for (TFakeAlpacaServer* server : {&mount, &wheel})
             server->SetFault("Connected", TFault::None);
     }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace ov {
 namespace {
@@ -272,6 +273,31 @@ TEST_F(MountSimulator, AParkedMountDoesNotTrack)
         EXPECT_TRUE(driver.Unpark());
         EXPECT_EQ(driver.AtPark(), 0);
         EXPECT_EQ(driver.ReadTracking(), trackedBefore ? 1 : 0);
+    }
+}
+
+// A tracking command given while parked is the one the mount follows once
+// unparked, whatever it did before the park.
+TEST_F(MountSimulator, ATrackingCommandWhileParkedHoldsAfterTheUnpark)
+{
+    const struct
+    {
+        bool TrackedBefore;
+        bool CommandOn;
+    } cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.TrackedBefore ? "tracked" : "still") + (c.CommandOn ? ", on" : ", off"));
+        if (c.TrackedBefore)
+            driver.TrackingOn();
+        else
+            driver.TrackingOff();
+        ASSERT_TRUE(driver.Park());
+        if (c.CommandOn)
+            driver.TrackingOn();
+        else
+            driver.TrackingOff();
+        ASSERT_TRUE(driver.Unpark());
+        EXPECT_EQ(driver.ReadTracking(), c.CommandOn ? 1 : 0);
     }
 }
 

@@ -445,7 +445,9 @@ TEST(SequencerModel, AFilterIsKnownByItsWholeFirstCharacter)
 TEST(SequencerModel, AddClearAndRepeat)
 {
     TSequencerModel model = ModelWithFilters();
-    EXPECT_FALSE(model.AddRow("", 1, 1, 1, ""));
+    ASSERT_TRUE(model.AddRow("", 1, 1, 1, "")) << "every kind begins with an empty text";
+    EXPECT_EQ(model.Rows[0].FrameType, 0) << "the first kind";
+    model.ClearRows();
     EXPECT_FALSE(model.AddRow("x", 1, 1, 1, ""));
     model.ShowFocuser = false;
     ASSERT_TRUE(model.AddRow("l", 4, 12.5, 9, ""));
