@@ -1383,8 +1383,8 @@ bool PageIsBlack(uint32_t x, uint32_t y)
 }
 
 // The page, or a blank one, in one-bit pixels (0 white) coded by libtiff with
-// a fax coding in one strip.
-std::string FaxPage(uint16_t compression, uint32_t group3Options, bool blank)
+// a fax coding, in one strip or in square tiles of TileSide.
+std::string FaxPage(uint16_t compression, uint32_t group3Options, bool blank, uint32_t tileSide = 0)
 {
     const TTempFolder folder;
     const std::string path = folder / "page.tif";
@@ -1398,20 +1398,33 @@ std::string FaxPage(uint16_t compression, uint32_t group3Options, bool blank)
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
     if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, group3Options);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kPageHeight);
-    std::vector<uint8_t> row((kPageWidth + 7) / 8);
-    for (uint32_t y = 0; y < kPageHeight; ++y) {
-        std::fill(row.begin(), row.end(), 0);
-        for (uint32_t x = 0; x < kPageWidth && !blank; ++x)
-            if (PageIsBlack(x, y)) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-        TIFFWriteScanline(tif, row.data(), y, 0);
+    // Rows of Width bits from (X0, Y0) of the page, packed.
+    const auto rows = [blank](uint32_t x0, uint32_t y0, uint32_t width, uint32_t count) {
+        const size_t rowBytes = (width + 7) / 8;
+        std::vector<uint8_t> bits(rowBytes * count, 0);
+        for (uint32_t r = 0; r < count; ++r)
+            for (uint32_t c = 0; c < width && !blank; ++c)
+                if (x0 + c < kPageWidth && y0 + r < kPageHeight && PageIsBlack(x0 + c, y0 + r))
+                    bits[r * rowBytes + c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
+        return bits;
+    };
+    if (tileSide == 0) {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kPageHeight);
+        for (uint32_t y = 0; y < kPageHeight; ++y)
+            TIFFWriteScanline(tif, rows(0, y, kPageWidth, 1).data(), y, 0);
+    } else {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileSide);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, tileSide);
+        for (uint32_t y = 0; y < kPageHeight; y += tileSide)
+            for (uint32_t x = 0; x < kPageWidth; x += tileSide)
+                TIFFWriteTile(tif, rows(x, y, tileSide, tileSide).data(), x, y, 0, 0);
     }
     TIFFClose(tif);
     return ReadBytes(path);
 }
 
-// A one-bit white-is-zero picture as libtiff decodes it: 255 white, 0 black,
-// the top row first.
+// A one-bit white-is-zero picture, in strips or tiles, as libtiff decodes
+// it: 255 white, 0 black, the top row first.
 TPixels LibtiffBilevelPixels(const std::string& path)
 {
     TPixels p;
@@ -1421,11 +1434,29 @@ TPixels LibtiffBilevelPixels(const std::string& path)
     uint32_t h = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    p = {static_cast<int>(w), static_cast<int>(h), 1, {}};
-    std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif)));
-    for (uint32_t y = 0; y < h && TIFFReadScanline(tif, line.data(), y, 0) == 1; ++y)
-        for (uint32_t x = 0; x < w; ++x)
-            p.Values.push_back((line[x / 8] >> (7 - x % 8) & 1) != 0 ? 0 : 255);
+    p = {static_cast<int>(w), static_cast<int>(h), 1, std::vector<uint16_t>(size_t{w} * h, 255)};
+    // A piece of Width x Count pixels whose top left is (X0, Y0).
+    const auto take = [&](const std::vector<uint8_t>& bits, uint32_t x0, uint32_t y0, uint32_t width,
+                          uint32_t count) {
+        for (uint32_t r = 0; r < count && y0 + r < h; ++r)
+            for (uint32_t c = 0; c < width && x0 + c < w; ++c)
+                if ((bits[r * ((width + 7) / 8) + c / 8] >> (7 - c % 8) & 1) != 0)
+                    p.Values[size_t{y0 + r} * w + x0 + c] = 0;
+    };
+    if (TIFFIsTiled(tif) != 0) {
+        uint32_t tw = 0;
+        uint32_t th = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+        std::vector<uint8_t> tile(static_cast<size_t>(TIFFTileSize(tif)));
+        for (uint32_t y = 0; y < h; y += th)
+            for (uint32_t x = 0; x < w; x += tw)
+                if (TIFFReadTile(tif, tile.data(), x, y, 0, 0) > 0) take(tile, x, y, tw, th);
+    } else {
+        std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif)));
+        for (uint32_t y = 0; y < h && TIFFReadScanline(tif, line.data(), y, 0) == 1; ++y)
+            take(line, 0, y, w, 1);
+    }
     TIFFClose(tif);
     return p;
 }
@@ -1444,14 +1475,16 @@ std::string TiffShortTag(std::string b, uint32_t tag, uint32_t value)
 // Fax pages: their codings have no largest ratio (Group 4 codes a blank row
 // in one bit), so the picture check holds them to a bit a coded row. A blank
 // A4 page in Group 4 takes a few hundred bytes; it and a page with a frame
-// and bars, in Group 4, Group 3 (rows of one or two dimensions) and modified
-// Huffman runs, open as libtiff decodes them. A blank page claiming more rows
-// than its bytes can code, or samples of a depth fax codings never decode,
-// stays refused without reserving its size.
+// and bars, in Group 4 (in one strip or in tiles), Group 3 (rows of one or
+// two dimensions) and modified Huffman runs, open as libtiff decodes them. A
+// blank page claiming more rows than its bytes can code (its own, or its
+// tiles'), or samples of a depth fax codings never decode, stays refused
+// without reserving its size.
 TEST_F(LyingHeaders, FaxPagesOpenAsLibtiffDecodesThem)
 {
     const std::string blank = FaxPage(COMPRESSION_CCITTFAX4, 0, true);
     EXPECT_LT(blank.size(), 1260u);
+    const std::string tiledBlank = FaxPage(COMPRESSION_CCITTFAX4, 0, true, 512);
     const struct
     {
         const char* Name;
@@ -1462,6 +1495,8 @@ TEST_F(LyingHeaders, FaxPagesOpenAsLibtiffDecodesThem)
         {"g3-2d.tif", FaxPage(COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, false)},
         {"g3.tif", FaxPage(COMPRESSION_CCITTFAX3, 0, false)},
         {"modified-huffman.tif", FaxPage(COMPRESSION_CCITTRLE, 0, false)},
+        {"tiled-blank-g4.tif", tiledBlank},
+        {"tiled-g4.tif", FaxPage(COMPRESSION_CCITTFAX4, 0, false, 512)},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.Name);
@@ -1481,6 +1516,8 @@ TEST_F(LyingHeaders, FaxPagesOpenAsLibtiffDecodesThem)
     } lying[] = {
         {"tall-fax.tif", TiffShortTag(blank, 257, 30000)},
         {"deep-fax.tif", TiffShortTag(blank, 258, 16)},
+        // 59 tiles across instead of 5.
+        {"wide-tiled-fax.tif", TiffShortTag(tiledBlank, 256, 30000)},
     };
     for (const auto& page : lying) {
         SCOPED_TRACE(page.Name);
