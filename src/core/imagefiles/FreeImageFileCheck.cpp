@@ -3,6 +3,7 @@
 #include "base/image/TAImage.h"
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/FilePromise.h"
+#include "imagefiles/JpegMarkers.h"
 #include "imagefiles/PngChunks.h"
 #include "platform/FileServices.h"
 #include "platform/SystemMemory.h"
@@ -329,17 +330,17 @@ TPromise MngPromise(std::FILE* file, int64_t fileSize)
 // arithmetic processes (SOF9 to SOF15).
 bool JpegIsArithmetic(std::FILE* file)
 {
-    uint8_t b[4];
+    uint8_t b[2];
     if (!ReadExactAt(file, 0, b, 2) || b[0] != 0xFF || b[1] != 0xD8) return false;
-    for (int64_t at = 2; ReadExactAt(file, at, b, 4) && b[0] == 0xFF;) {
-        const uint8_t marker = b[1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
+    const auto next = [file] { return static_cast<int32_t>(std::fgetc(file)); };
+    for (int32_t marker = NextJpegMarker(next); marker >= 0 && marker != 0xDA;
+         marker = NextJpegMarker(next)) {
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
             return marker >= 0xC9;
-        at += 2 + GetBigEndian16(b + 2);
+        if (JpegMarkerStandsAlone(marker)) continue;
+        if (std::fread(b, 1, 2, file) != 2 ||
+            fseeko(file, std::max<int64_t>(GetBigEndian16(b) - 2, 0), SEEK_CUR) != 0)
+            return false;
     }
     return false;
 }
@@ -545,9 +546,32 @@ int64_t TiffUncompressedBytes(const TTiffLayout& layout)
     return Times(planes, layout.Height, CeilDiv(Times(layout.Width, bitsPerPixel), 8));
 }
 
+// The fax codings: modified Huffman runs (in bytes or in words), Group 3
+// and Group 4. They decode one-bit samples alone.
+bool IsFaxCoding(int64_t compression)
+{
+    return compression == 2 || compression == 3 || compression == 4 || compression == 32771;
+}
+
+// The rows a one-sample picture of this layout codes: its own, or every
+// tile's.
+int64_t TiffCodedRows(const TTiffLayout& layout)
+{
+    if (layout.TileWidth > 0 && layout.TileLength > 0)
+        return Times(CeilDiv(layout.Width, layout.TileWidth), CeilDiv(layout.Height, layout.TileLength),
+                     layout.TileLength);
+    return layout.Height;
+}
+
 // Each strip must lie within the file, in whatever order the file keeps
 // them; together, counted once, they must hold the picture: all its bytes
-// when uncompressed, else what the coding's ratio decodes to Decoded.
+// when uncompressed, else what the coding's ratio decodes to Decoded. A fax
+// coding has no ratio: Group 4, and Group 3's two-dimensional rows, code a
+// row like the one above it in one bit however wide it is (a blank A4 page
+// at 300 dpi takes a few hundred bytes). Its picture is held to a bit for
+// every row it codes: of one-bit pixels and sides the verdict bounds, its
+// bitmap is then at most 30 KB for each byte stored (eight rows of 30,000
+// pixels).
 bool TiffStripsHold(std::FILE* file, int64_t fileSize, int64_t decoded)
 {
     TTiffLayout layout;
@@ -555,6 +579,8 @@ bool TiffStripsHold(std::FILE* file, int64_t fileSize, int64_t decoded)
     const int64_t stored = TiffStoredBytes(layout, fileSize);
     if (stored < 0) return false;
     if (layout.Compression == 1) return stored >= TiffUncompressedBytes(layout);
+    if (IsFaxCoding(layout.Compression) && layout.Bits == 1 && layout.Samples == 1)
+        return CeilDiv(TiffCodedRows(layout), 8) <= stored;
     const int32_t compression = layout.Compression > 65535 ? 0 : static_cast<int32_t>(layout.Compression);
     return CodingCanHold(stored, decoded, TiffRatio(compression));
 }
@@ -730,8 +756,9 @@ TPromise SgiPromise(std::FILE* file, int64_t fileSize)
 }
 
 // IFF: the FORM's chunks up to BODY, each within the file (FreeImage's
-// reader walks them by their sizes); every BMHD before BODY reserves its
-// picture, and BODY must hold the planes of each, packed or not.
+// reader walks them by their sizes, and makes up the rows a body cut short
+// lacks); every BMHD before BODY reserves its picture, and BODY must hold
+// the planes of each, packed or not.
 TPromise IffPromise(std::FILE* file, int64_t fileSize)
 {
     uint8_t b[20];
@@ -746,7 +773,7 @@ TPromise IffPromise(std::FILE* file, int64_t fileSize)
     for (int64_t at = 12; at + 8 <= fileSize;) {
         if (!ReadExactAt(file, at, b, 8)) return {};
         const int64_t size = GetBigEndian32(b + 4);
-        if (!FileHolds(fileSize, at + 8, std::memcmp(b, "BODY", 4) == 0 ? 0 : size)) return {};
+        if (!FileHolds(fileSize, at + 8, size)) return {};
         if (std::memcmp(b, "BMHD", 4) == 0) {
             if (size < 20 || !ReadExactAt(file, at + 8, b, 20)) return {};
             const int64_t planes = b[8] + (b[9] & 1);
@@ -754,7 +781,6 @@ TPromise IffPromise(std::FILE* file, int64_t fileSize)
             headers.push_back({GetBigEndian16(b), GetBigEndian16(b + 2), planes, b[10]});
         } else if (std::memcmp(b, "BODY", 4) == 0) {
             if (headers.empty()) return {};
-            const int64_t body = std::min(size, fileSize - at - 8);
             TPromise promise{true, 0, 0};
             for (const THeader& h : headers) {
                 const int64_t rowBytes = packed ? (Times(h.Width, h.Planes > 8 ? 3 : 1) + 1) / 2 * 2
@@ -762,7 +788,7 @@ TPromise IffPromise(std::FILE* file, int64_t fileSize)
                 const int64_t stored = Times(rowBytes, h.Height);
                 const bool runs = packed ? h.Compression == 1 : h.Compression != 0;
                 promise.Holds = promise.Holds && h.Width > 0 && h.Height > 0 &&
-                                (runs ? CodingCanHold(body, stored, kPackBitsRatio) : stored <= body);
+                                (runs ? CodingCanHold(size, stored, kPackBitsRatio) : stored <= size);
                 promise.Width = h.Width;
                 promise.Height = h.Height;
             }

@@ -14,6 +14,7 @@
 #include "imagefiles/FitsSamples.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/JpegErrors.h"
+#include "imagefiles/JpegMarkers.h"
 #include "imagefiles/PictureRows.h"
 #include "imagefiles/TiffExif.h"
 #include "platform/FileServices.h"
@@ -32,10 +33,12 @@ namespace ov {
 namespace {
 
 constexpr uint16_t kStartOfImage = 0xFFD8;
+constexpr int32_t kStartOfScan = 0xDA;
+constexpr int32_t kEndOfImage = 0xD9;
 
-bool IsStartOfFrame(uint16_t marker)
+bool IsStartOfFrame(int32_t marker)
 {
-    return marker == 0xFFC0 || marker == 0xFFC1 || marker == 0xFFC2 || marker == 0xFFC9 || marker == 0xFFCA;
+    return marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
 }
 
 bool ReadBigEndian16(std::FILE* file, uint16_t& value)
@@ -337,9 +340,13 @@ TPictureSize JpegReadSize(const std::string& fileName)
     const platform::TFilePtr file = platform::OpenRegularFileStream(fileName);
     uint16_t value = 0;
     if (file == nullptr || !ReadBigEndian16(file.get(), value) || value != kStartOfImage) return {};
+    const auto next = [&file] { return static_cast<int32_t>(std::fgetc(file.get())); };
     for (;;) {
-        uint16_t marker = 0;
-        if (!ReadBigEndian16(file.get(), marker) || marker < 0xFF00) return {};
+        const int32_t marker = NextJpegMarker(next);
+        // Scan data (or the end of the picture) before any frame header: the
+        // decoder refuses it, and what follows is no segment to walk.
+        if (marker < 0 || marker == kStartOfScan || marker == kEndOfImage) return {};
+        if (JpegMarkerStandsAlone(marker)) continue;
         if (IsStartOfFrame(marker)) {
             uint8_t frame[7];
             if (!ReadExact(file.get(), frame, sizeof frame)) return {};

@@ -5,6 +5,7 @@
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/FilePromise.h"
 #include "imagefiles/ImaFiles.h"
+#include "imagefiles/JpegMarkers.h"
 #include "imagefiles/PictureLoaders.h"
 #include "platform/FileServices.h"
 
@@ -289,21 +290,15 @@ bool JpegFrameSize(const uint8_t* bytes, size_t size, int64_t& width, int64_t& h
     if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
     TJpegTables tables;
     size_t pos = 2;
-    while (pos + 4 <= size) {
-        if (bytes[pos] != 0xFF) return false;
-        const uint8_t marker = bytes[pos + 1];
-        if (marker == 0xFF) {
-            ++pos; // fill byte
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            pos += 2;
-            continue;
-        }
-        if (marker == 0xD8 || marker == 0xD9) return false;
-        const size_t length = GetBigEndian16(bytes + pos + 2);
-        if (length < 2 || pos + 2 + length > size) return false;
-        const uint8_t* data = bytes + pos + 4;
+    const auto next = [&]() -> int32_t { return pos < size ? bytes[pos++] : -1; };
+    for (;;) {
+        const int32_t marker = NextJpegMarker(next);
+        if (marker < 0 || marker == 0xD8 || marker == 0xD9) return false;
+        if (JpegMarkerStandsAlone(marker)) continue;
+        if (size - pos < 2) return false;
+        const size_t length = GetBigEndian16(bytes + pos);
+        if (length < 2 || length > size - pos) return false;
+        const uint8_t* data = bytes + pos + 2;
         const size_t n = length - 2;
         bool read = true;
         if (marker == 0xDB) {
@@ -319,9 +314,8 @@ bool JpegFrameSize(const uint8_t* bytes, size_t size, int64_t& width, int64_t& h
             read = ReadFrameHeader(marker, data, n, tables);
         }
         if (!read) return false;
-        pos += 2 + length;
+        pos += length;
     }
-    return false;
 }
 
 // A JPEG frame of Size bytes that pictures Width x Height: its headers can

@@ -427,30 +427,55 @@ TEST_F(AviFiles, EveryJpegProcessLibjpegDecodesOpens)
 #endif
 
 #ifdef ORVETICA_TEST_DJPEG
-// A webcam's Motion JPEG frame with stray bytes before its end marker
-// decodes whole, with libjpeg's warning of extraneous bytes: it opens as
-// djpeg decodes it. The same frame cut in half is refused.
-TEST_F(AviFiles, MotionJpegFrameWithStrayBytesOpens)
+// Motion JPEG frames with stray bytes before a marker (before the end marker,
+// as webcams' frames often carry, before a table or the frame header) decode
+// whole, with libjpeg's warning of extraneous bytes, and fill bytes before a
+// marker are no fault at all: each opens as djpeg decodes it. The same frame
+// cut in half is refused.
+TEST_F(AviFiles, MotionJpegFramesWithStrayOrFillBytesOpen)
 {
     const int32_t w = 48, h = 32;
     const std::string picture = EncodedJpeg(w, h, true);
-    const std::string stray = picture.substr(0, picture.size() - 2) + std::string(16, '\0') + "\xFF\xD9";
-    const std::string jpeg = folder_.Write("frame.jpg", stray);
-    const std::string decoded = folder_ / "frame.ppm";
-    const TToolRun run = RunTool(
-        std::string(ORVETICA_TEST_DJPEG) + " -ppm -outfile " + Quoted(decoded) + " " + Quoted(jpeg), folder_);
-    EXPECT_NE(run.Output.find("extraneous bytes before marker 0xd9"), std::string::npos) << run.Output;
-    const std::string path =
-        folder_.Write("webcam.avi", MjpegAvi(w, h, {stray, stray.substr(0, stray.size() / 2)}));
-    TAvi avi;
-    ASSERT_EQ(avi.Open(path), 0);
-    ASSERT_TRUE(avi.GetFrame(0));
-    EXPECT_EQ(BitmapRgb(avi.Bitmap), ReadPnm(decoded));
-    EXPECT_FALSE(avi.GetFrame(1));
-    avi.Close();
-    const TOpened opened = Open(path);
-    ASSERT_EQ(opened.Status, kPicture);
-    EXPECT_EQ(ImagePixels(*opened.Image), ReadPnm(decoded));
+    const std::string stray("\x00\x11\xFF\x00\x22", 5);
+    const std::string fill(3, '\xFF');
+    const struct
+    {
+        const char* Name;
+        std::string Frame;
+        const char* Warning;
+    } cases[] = {
+        {"stray-before-eoi", picture.substr(0, picture.size() - 2) + std::string(16, '\0') + "\xFF\xD9",
+         "extraneous bytes before marker 0xd9"},
+        {"stray-before-dqt", JpegWithBytesBefore(picture, 0xDB, stray),
+         "extraneous bytes before marker 0xdb"},
+        {"stray-before-frame", JpegWithBytesBefore(picture, 0xC0, stray),
+         "extraneous bytes before marker 0xc0"},
+        {"fill-before-dqt", JpegWithBytesBefore(picture, 0xDB, fill), ""},
+        {"fill-before-frame", JpegWithBytesBefore(picture, 0xC0, fill), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string jpeg = folder_.Write(std::string(c.Name) + ".jpg", c.Frame);
+        const std::string decoded = folder_ / "frame.ppm";
+        const TToolRun run = RunTool(std::string(ORVETICA_TEST_DJPEG) + " -ppm -outfile " + Quoted(decoded) +
+                                         " " + Quoted(jpeg),
+                                     folder_);
+        if (*c.Warning == '\0')
+            EXPECT_EQ(run.Output, "");
+        else
+            EXPECT_NE(run.Output.find(c.Warning), std::string::npos) << run.Output;
+        const std::string path = folder_.Write(
+            std::string(c.Name) + ".avi", MjpegAvi(w, h, {c.Frame, c.Frame.substr(0, c.Frame.size() / 2)}));
+        TAvi avi;
+        ASSERT_EQ(avi.Open(path), 0);
+        ASSERT_TRUE(avi.GetFrame(0));
+        EXPECT_EQ(BitmapRgb(avi.Bitmap), ReadPnm(decoded));
+        EXPECT_FALSE(avi.GetFrame(1));
+        avi.Close();
+        const TOpened opened = Open(path);
+        ASSERT_EQ(opened.Status, kPicture);
+        EXPECT_EQ(ImagePixels(*opened.Image), ReadPnm(decoded));
+    }
 }
 #endif
 

@@ -25,7 +25,12 @@
 #include <functional>
 #include <jpeglib.h>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifdef ORVETICA_TEST_LIBTIFF
+#include <tiffio.h>
+#endif
 
 namespace ov::lyingheaderstest {
 namespace {
@@ -245,6 +250,11 @@ std::string TiffLzw()
 std::string TiffDeflate()
 {
     return FreeImageFile(FIF_TIFF, FIT_BITMAP, 24, TIFF_DEFLATE);
+}
+// A 1-bit picture coded by Group 4 fax runs.
+std::string TiffFax4()
+{
+    return FreeImageFile(FIF_TIFF, FIT_BITMAP, 1, TIFF_CCITTFAX4);
 }
 // Tags 256 and 257 of the first directory of a little-endian TIFF.
 std::string TiffSides(std::string b, uint32_t side)
@@ -636,6 +646,14 @@ std::string IffLie(std::string b)
     b.replace(20, 4, Be16(kLie) + Be16(kLie));
     return b;
 }
+// The file cut where its BODY holds half the bytes it declares.
+std::string IffBodyCut(const std::string& b)
+{
+    const size_t body = b.find("BODY");
+    EXPECT_NE(body, std::string::npos);
+    if (body == std::string::npos) return b;
+    return b.substr(0, body + 8 + GetBigEndian32(reinterpret_cast<const uint8_t*>(b.data() + body + 4)) / 2);
+}
 
 // A Commodore 64 picture: its load address and 10,001 bytes.
 std::string Koala()
@@ -815,6 +833,7 @@ const std::vector<TFormat>& Formats()
         {"strip-outside.tif", TiffGrey16, TiffStripOutside},
         {"lzw.tif", TiffLzw, TiffLie},
         {"deflate.tif", TiffDeflate, TiffLie},
+        {"fax.tif", TiffFax4, TiffLie},
         {"plain.png", PngPlain, PngLie},
         {"interlaced.png", PngInterlaced, PngLie},
         {"picture.pcx", Pcx, PcxLie},
@@ -1212,7 +1231,8 @@ TEST_F(LyingHeaders, FlatPngsOpenAtTheirStoredBitDepth)
 // A flat 1000 x 750 picture as a lossless WebP and as an arithmetic-coded
 // JPEG takes a few hundred bytes: neither coding has a largest ratio, so the
 // picture is held to the memory it needs, and opens as FreeImage's own
-// decoding (WebP) and djpeg's (JPEG) give it.
+// decoding (WebP) and djpeg's (JPEG) give it; the JPEG too with stray bytes
+// before its frame header, which libjpeg skips.
 TEST_F(LyingHeaders, FlatPicturesOfCodingsWithoutRatioOpen)
 {
     FIBITMAP* flat = FreeImage_Allocate(1000, 750, 24);
@@ -1241,22 +1261,36 @@ TEST_F(LyingHeaders, FlatPicturesOfCodingsWithoutRatioOpen)
     EXPECT_EQ(surface.Width, 1000);
     EXPECT_TRUE(SurfaceIsFlat(surface, rgb));
 
-    const std::string jpeg = folder_.Write("flat.jpg", ArithmeticJpeg(1000, 750, 90));
-    EXPECT_LT(ReadBytes(jpeg).size(), 500u);
-    TImg32 picture(false);
-    ASSERT_TRUE(picture.LoadFromFile(jpeg));
-    EXPECT_EQ(picture.Width, 1000);
+    const std::string arithmetic = ArithmeticJpeg(1000, 750, 90);
+    EXPECT_LT(arithmetic.size(), 500u);
+    const struct
+    {
+        const char* Name;
+        std::string Bytes;
+        // djpeg's exit code: 2 after a warning.
+        int DjpegExit;
+    } jpegs[] = {
+        {"flat", arithmetic, 0},
+        {"flat-stray", JpegWithBytesBefore(arithmetic, 0xC9, std::string("\x00\x11\x22", 3)), 2},
+    };
+    for (const auto& j : jpegs) {
+        SCOPED_TRACE(j.Name);
+        const std::string jpeg = folder_.Write(std::string(j.Name) + ".jpg", j.Bytes);
+        TImg32 picture(false);
+        ASSERT_TRUE(picture.LoadFromFile(jpeg));
+        EXPECT_EQ(picture.Width, 1000);
 #ifdef ORVETICA_TEST_DJPEG
-    const std::string ppm = folder_ / "flat.ppm";
-    ASSERT_EQ(
-        RunCommand(std::string(ORVETICA_TEST_DJPEG) + " -ppm -outfile " + Quoted(ppm) + " " + Quoted(jpeg)),
-        0);
-    const TPixels decoded = ReadPnm(ppm);
-    ASSERT_EQ(decoded.Width, 1000);
-    EXPECT_TRUE(SurfaceIsFlat(picture, static_cast<uint32_t>(decoded.Values[0]) << 16 |
-                                           static_cast<uint32_t>(decoded.Values[1]) << 8 |
-                                           decoded.Values[2]));
+        const std::string ppm = folder_ / (std::string(j.Name) + ".ppm");
+        const TToolRun run = RunTool(
+            std::string(ORVETICA_TEST_DJPEG) + " -ppm -outfile " + Quoted(ppm) + " " + Quoted(jpeg), folder_);
+        ASSERT_EQ(run.ExitCode, j.DjpegExit) << run.Output;
+        const TPixels decoded = ReadPnm(ppm);
+        ASSERT_EQ(decoded.Width, 1000);
+        EXPECT_TRUE(SurfaceIsFlat(picture, static_cast<uint32_t>(decoded.Values[0]) << 16 |
+                                               static_cast<uint32_t>(decoded.Values[1]) << 8 |
+                                               decoded.Values[2]));
 #endif
+    }
 }
 
 // An uncompressed 100 x 100 TIFF whose ten strips lie last first: each is in
@@ -1284,6 +1318,219 @@ TEST_F(LyingHeaders, TiffStripsOutOfOrderOpen)
         grey.Values.push_back(rgb.Values[i]);
     EXPECT_EQ(grey, expected);
 }
+
+// An IFF picture whose BODY holds fewer bytes than it declares is a file cut
+// short: FreeImage would make up the rows it lacks, and ilbmtoppm stops
+// ("premature EOF in BODY chunk"). The whole pictures open (ppmtoilbm's as
+// ilbmtoppm decodes it); the cut ones are refused, packed or not.
+TEST_F(LyingHeaders, IffBodiesCutShortAreRefused)
+{
+    std::vector<std::pair<std::string, std::string>> pictures = {
+        {"planes.iff", Ilbm()}, {"packed.iff", IlbmPacked()}, {"chunky.lbm", Pbm8()}};
+#if defined(ORVETICA_TEST_PPMTOILBM) && defined(ORVETICA_TEST_ILBMTOPPM)
+    // Twenty-four colours: planes of a palette, each row packed.
+    std::string ppm = "P6\n40 30\n255\n";
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            ppm += {static_cast<char>(x / 10 * 60), static_cast<char>(y / 10 * 90),
+                    static_cast<char>(x % 2 == 0 ? 30 : 220)};
+    const std::string source = folder_.Write("source.ppm", ppm);
+    const std::string peer = folder_ / "peer.iff";
+    ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_PPMTOILBM) + " " + Quoted(source) + " > " + Quoted(peer) +
+                         " 2>/dev/null"),
+              0);
+    pictures.emplace_back("peer.iff", ReadBytes(peer));
+#endif
+    for (const auto& [name, bytes] : pictures) {
+        SCOPED_TRACE(name);
+        const std::string whole = folder_.Write(name, bytes);
+        const std::string cut = folder_.Write("cut-" + name, IffBodyCut(bytes));
+        EXPECT_EQ(CheckFreeImageFile(whole), TPictureVerdict::Readable);
+        EXPECT_EQ(CheckFreeImageFile(cut), TPictureVerdict::Unreadable);
+        TImg32 surface(false);
+        EXPECT_TRUE(surface.LoadFromFile(whole));
+        TImg32 cutSurface(false);
+        EXPECT_FALSE(cutSurface.LoadFromFile(cut));
+        // Read by their content under another format's name.
+        EXPECT_EQ(Open(folder_.Write("whole.gif", bytes)).Status & (kStatusLoaded | kStatusNotLoaded),
+                  kStatusLoaded);
+        EXPECT_EQ(Open(folder_.Write("cut.gif", IffBodyCut(bytes))).Status, kStatusNotLoaded);
+#if defined(ORVETICA_TEST_PPMTOILBM) && defined(ORVETICA_TEST_ILBMTOPPM)
+        if (name != "peer.iff") continue;
+        const std::string decoded = folder_ / "peer.ppm";
+        ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_ILBMTOPPM) + " " + Quoted(whole) + " > " +
+                             Quoted(decoded) + " 2>/dev/null"),
+                  0);
+        EXPECT_EQ(SurfacePixels(surface), ReadPnm(decoded));
+        EXPECT_EQ(ReadPnm(decoded), ReadPnm(source));
+        const TToolRun refused = RunTool(std::string(ORVETICA_TEST_ILBMTOPPM) + " " + Quoted(cut), folder_);
+        EXPECT_NE(refused.ExitCode, 0);
+        EXPECT_NE(refused.Output.find("premature EOF in BODY chunk"), std::string::npos) << refused.Output;
+#endif
+    }
+}
+
+#ifdef ORVETICA_TEST_LIBTIFF
+// An A4 page at 300 dpi.
+constexpr uint32_t kPageWidth = 2480;
+constexpr uint32_t kPageHeight = 3508;
+
+// Black on the page: a frame along its edges and bars across it.
+bool PageIsBlack(uint32_t x, uint32_t y)
+{
+    return x < 16 || x >= kPageWidth - 16 || y < 16 || y >= kPageHeight - 16 ||
+           (y % 200 < 30 && x % 300 < 200);
+}
+
+// The page, or a blank one, in one-bit pixels (0 white) coded by libtiff with
+// a fax coding, in one strip or in square tiles of TileSide.
+std::string FaxPage(uint16_t compression, uint32_t group3Options, bool blank, uint32_t tileSide = 0)
+{
+    const TTempFolder folder;
+    const std::string path = folder / "page.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(tif, nullptr);
+    if (tif == nullptr) return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kPageWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kPageHeight);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, group3Options);
+    // Rows of Width bits from (X0, Y0) of the page, packed.
+    const auto rows = [blank](uint32_t x0, uint32_t y0, uint32_t width, uint32_t count) {
+        const size_t rowBytes = (width + 7) / 8;
+        std::vector<uint8_t> bits(rowBytes * count, 0);
+        for (uint32_t r = 0; r < count; ++r)
+            for (uint32_t c = 0; c < width && !blank; ++c)
+                if (x0 + c < kPageWidth && y0 + r < kPageHeight && PageIsBlack(x0 + c, y0 + r))
+                    bits[r * rowBytes + c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
+        return bits;
+    };
+    if (tileSide == 0) {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kPageHeight);
+        for (uint32_t y = 0; y < kPageHeight; ++y)
+            TIFFWriteScanline(tif, rows(0, y, kPageWidth, 1).data(), y, 0);
+    } else {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileSide);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, tileSide);
+        for (uint32_t y = 0; y < kPageHeight; y += tileSide)
+            for (uint32_t x = 0; x < kPageWidth; x += tileSide)
+                TIFFWriteTile(tif, rows(x, y, tileSide, tileSide).data(), x, y, 0, 0);
+    }
+    TIFFClose(tif);
+    return ReadBytes(path);
+}
+
+// A one-bit white-is-zero picture, in strips or tiles, as libtiff decodes
+// it: 255 white, 0 black, the top row first.
+TPixels LibtiffBilevelPixels(const std::string& path)
+{
+    TPixels p;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (tif == nullptr) return p;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    p = {static_cast<int>(w), static_cast<int>(h), 1, std::vector<uint16_t>(size_t{w} * h, 255)};
+    // A piece of Width x Count pixels whose top left is (X0, Y0).
+    const auto take = [&](const std::vector<uint8_t>& bits, uint32_t x0, uint32_t y0, uint32_t width,
+                          uint32_t count) {
+        for (uint32_t r = 0; r < count && y0 + r < h; ++r)
+            for (uint32_t c = 0; c < width && x0 + c < w; ++c)
+                if ((bits[r * ((width + 7) / 8) + c / 8] >> (7 - c % 8) & 1) != 0)
+                    p.Values[size_t{y0 + r} * w + x0 + c] = 0;
+    };
+    if (TIFFIsTiled(tif) != 0) {
+        uint32_t tw = 0;
+        uint32_t th = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+        std::vector<uint8_t> tile(static_cast<size_t>(TIFFTileSize(tif)));
+        for (uint32_t y = 0; y < h; y += th)
+            for (uint32_t x = 0; x < w; x += tw)
+                if (TIFFReadTile(tif, tile.data(), x, y, 0, 0) > 0) take(tile, x, y, tw, th);
+    } else {
+        std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif)));
+        for (uint32_t y = 0; y < h && TIFFReadScanline(tif, line.data(), y, 0) == 1; ++y)
+            take(line, 0, y, w, 1);
+    }
+    TIFFClose(tif);
+    return p;
+}
+
+// The first directory's entry of the tag set to a 16-bit Value.
+std::string TiffShortTag(std::string b, uint32_t tag, uint32_t value)
+{
+    const uint32_t ifd = GetLittleEndian32(reinterpret_cast<const uint8_t*>(b.data() + 4));
+    const uint32_t n = GetLittleEndian16(reinterpret_cast<const uint8_t*>(b.data() + ifd));
+    for (uint32_t i = 0; i < n; ++i)
+        if (GetLittleEndian16(reinterpret_cast<const uint8_t*>(b.data() + ifd + 2 + 12 * i)) == tag)
+            Put16(b, ifd + 2 + 12 * i + 8, value);
+    return b;
+}
+
+// Fax pages: their codings have no largest ratio (Group 4 codes a blank row
+// in one bit), so the picture check holds them to a bit a coded row. A blank
+// A4 page in Group 4 takes a few hundred bytes; it and a page with a frame
+// and bars, in Group 4 (in one strip or in tiles), Group 3 (rows of one or
+// two dimensions) and modified Huffman runs, open as libtiff decodes them. A
+// blank page claiming more rows than its bytes can code (its own, or its
+// tiles'), or samples of a depth fax codings never decode, stays refused
+// without reserving its size.
+TEST_F(LyingHeaders, FaxPagesOpenAsLibtiffDecodesThem)
+{
+    const std::string blank = FaxPage(COMPRESSION_CCITTFAX4, 0, true);
+    EXPECT_LT(blank.size(), 1260u);
+    const std::string tiledBlank = FaxPage(COMPRESSION_CCITTFAX4, 0, true, 512);
+    const struct
+    {
+        const char* Name;
+        std::string Bytes;
+    } pages[] = {
+        {"blank-g4.tif", blank},
+        {"g4.tif", FaxPage(COMPRESSION_CCITTFAX4, 0, false)},
+        {"g3-2d.tif", FaxPage(COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, false)},
+        {"g3.tif", FaxPage(COMPRESSION_CCITTFAX3, 0, false)},
+        {"modified-huffman.tif", FaxPage(COMPRESSION_CCITTRLE, 0, false)},
+        {"tiled-blank-g4.tif", tiledBlank},
+        {"tiled-g4.tif", FaxPage(COMPRESSION_CCITTFAX4, 0, false, 512)},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.Name);
+        const std::string path = folder_.Write(page.Name, page.Bytes);
+        EXPECT_EQ(CheckFreeImageFile(path), TPictureVerdict::Readable);
+        const TOpened opened = Open(path);
+        ASSERT_EQ(opened.Status & (kStatusLoaded | kStatusNotLoaded), kStatusLoaded);
+        const TPixels decoded = LibtiffBilevelPixels(path);
+        ASSERT_EQ(decoded.Width, static_cast<int>(kPageWidth));
+        EXPECT_EQ(ImagePixels(*opened.Image, 1), decoded);
+    }
+
+    const struct
+    {
+        const char* Name;
+        std::string Bytes;
+    } lying[] = {
+        {"tall-fax.tif", TiffShortTag(blank, 257, 30000)},
+        {"deep-fax.tif", TiffShortTag(blank, 258, 16)},
+        // 59 tiles across instead of 5.
+        {"wide-tiled-fax.tif", TiffShortTag(tiledBlank, 256, 30000)},
+    };
+    for (const auto& page : lying) {
+        SCOPED_TRACE(page.Name);
+        const std::string path = folder_.Write(page.Name, page.Bytes);
+        EXPECT_EQ(CheckFreeImageFile(path), TPictureVerdict::Unreadable);
+        const TChildReport report = OpenInChild(path, FreeImageAllocationFailures);
+        EXPECT_EQ(report.Status, kStatusNotLoaded);
+        EXPECT_GE(report.PeakGrowthKb, 0);
+        EXPECT_LT(report.PeakGrowthKb, 64 * 1024);
+        EXPECT_EQ(report.Counted, 0);
+    }
+}
+#endif
 
 } // namespace
 } // namespace ov::lyingheaderstest

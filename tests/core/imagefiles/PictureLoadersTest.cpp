@@ -90,8 +90,17 @@ TEST_F(PictureLoaders, JpegFrameSizeFromTheMarkers)
         {soi + sof(0xCA, 7, 8), 8, 7},
         // SOF3 (lossless) is not among the markers read.
         {soi + sof(0xC3, 7, 8), 0, 0},
-        // A value below 0xFF00 where a marker belongs ends the search.
-        {soi + "\x12\x34" + sof(0xC0, 7, 8), 0, 0},
+        // Fill bytes before a marker, and stray bytes (a stuffed 0xFF 0x00
+        // among them) that libjpeg skips with a warning.
+        {soi + "\xFF\xFF" + app0 + "\xFF\xFF\xFF" + sof(0xC0, 480, 640), 640, 480},
+        {soi + "\x12\x34" + sof(0xC0, 7, 8), 8, 7},
+        {soi + app0 + std::string("\x00\xFF\x00\x41", 4) + sof(0xC2, 9, 10), 10, 9},
+        // A restart marker has no length.
+        {soi + "\xFF\xD0" + sof(0xC0, 7, 8), 8, 7},
+        // Scan data or the end of the picture before any frame header.
+        {soi + app0 + "\xFF\xDA" + Be16(8) + std::string(6, '\x11') + sof(0xC0, 7, 8), 0, 0},
+        {soi + "\xFF\xD9" + sof(0xC0, 7, 8), 0, 0},
+        {soi + "\x12\x34", 0, 0},
         {std::string("\xFF\xD9", 2) + sof(0xC0, 7, 8), 0, 0},
         {soi + app0.substr(0, 5), 0, 0},
         {soi + sof(0xC0, 7, 8).substr(0, 8), 0, 0},
@@ -189,15 +198,18 @@ TEST_F(PictureLoaders, JpegWithoutExifAndCutJpeg)
 #ifdef ORVETICA_TEST_DJPEG
 // libjpeg's warnings after which every pixel is still the file's own leave
 // the picture open, as djpeg decodes it (with the same warning): stray bytes
-// before the end marker, as webcams' frames often carry, and an unknown JFIF
-// revision. Warnings of pixels libjpeg makes up refuse it: a file cut in
-// half, or a marker amid the scan data, after which libjpeg fills the rest of
-// the scan with zeros.
+// before a marker, before the end marker as webcams' frames often carry or
+// before a table or the frame header, and an unknown JFIF revision; fill
+// bytes before a marker are no fault at all. Warnings of pixels libjpeg makes
+// up refuse it: a file cut in half, or a marker amid the scan data, after
+// which libjpeg fills the rest of the scan with zeros.
 TEST_F(PictureLoaders, JpegWarningsRefuseOnlyMadeUpPixels)
 {
     std::ifstream in(DataFile("jpeg/rocket.jpg"), std::ios::binary);
     const std::string rocket{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(rocket.substr(rocket.size() - 2), "\xFF\xD9");
+    const std::string stray("\x00\x11\xFF\x00\x22", 5);
+    const std::string fill(3, '\xFF');
     const size_t jfif = rocket.find(std::string("JFIF\0", 5));
     ASSERT_NE(jfif, std::string::npos);
     std::string newerJfif = rocket;
@@ -219,6 +231,12 @@ TEST_F(PictureLoaders, JpegWarningsRefuseOnlyMadeUpPixels)
         {"stray-bytes-before-eoi.jpg",
          rocket.substr(0, rocket.size() - 2) + std::string(16, '\0') + "\xFF\xD9",
          "extraneous bytes before marker 0xd9", true},
+        {"stray-bytes-before-dqt.jpg", JpegWithBytesBefore(rocket, 0xDB, stray),
+         "5 extraneous bytes before marker 0xdb", true},
+        {"stray-bytes-before-frame.jpg", JpegWithBytesBefore(rocket, 0xC0, stray),
+         "5 extraneous bytes before marker 0xc0", true},
+        {"fill-bytes-before-app0.jpg", JpegWithBytesBefore(rocket, 0xE0, fill), "", true},
+        {"fill-bytes-before-frame.jpg", JpegWithBytesBefore(rocket, 0xC0, fill), "", true},
         {"newer-jfif.jpg", newerJfif, "unknown JFIF revision number 2.", true},
         {"cut-in-half.jpg", rocket.substr(0, rocket.size() / 2), "Premature end of JPEG file", false},
         {"marker-amid-scan.jpg", markerAmidScan, "premature end of data segment", false},
@@ -228,7 +246,10 @@ TEST_F(PictureLoaders, JpegWarningsRefuseOnlyMadeUpPixels)
         const std::string ppm = folder_ / "decoded.ppm";
         const TToolRun run = RunTool(
             std::string(ORVETICA_TEST_DJPEG) + " -ppm -outfile " + Quoted(ppm) + " " + Quoted(path), folder_);
-        EXPECT_NE(run.Output.find(c.Warning), std::string::npos) << c.Name << ": " << run.Output;
+        if (*c.Warning == '\0')
+            EXPECT_EQ(run.Output, "") << c.Name;
+        else
+            EXPECT_NE(run.Output.find(c.Warning), std::string::npos) << c.Name << ": " << run.Output;
         const TOpened opened = Open(path);
         if (!c.Opens) {
             EXPECT_EQ(opened.Status, kStatusNotLoaded) << c.Name;

@@ -129,6 +129,18 @@ inline TPixels AsRgb(const TPixels& grey)
     return p;
 }
 
+// The JPEG picture with Bytes put before its first segment of the marker
+// (one of the segments before its scan).
+inline std::string JpegWithBytesBefore(const std::string& jpeg, uint8_t marker, const std::string& bytes)
+{
+    const auto byte = [&jpeg](size_t at) { return static_cast<uint8_t>(jpeg[at]); };
+    for (size_t at = 2; at + 4 <= jpeg.size() && byte(at) == 0xFF && byte(at + 1) != 0xDA;
+         at += 2 + (byte(at + 2) << 8 | byte(at + 3)))
+        if (byte(at + 1) == marker) return jpeg.substr(0, at) + bytes + jpeg.substr(at);
+    ADD_FAILURE() << "no segment " << static_cast<int>(marker);
+    return jpeg;
+}
+
 // A file opened through the dispatcher into a fresh image.
 struct TOpened
 {
