@@ -334,8 +334,7 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
     }
     // Rice tiles are checked before anything is reserved for them.
     TRiceImage rice;
-    const TRiceImage::TOpen tiles =
-        rice.Open(fits, file.Get(), fileName, shape.Code == 8 || shape.Code == 16 || shape.Code == 32);
+    const TRiceImage::TOpen tiles = rice.Open(fits, file.Get(), fileName, shape.Code);
     if (tiles == TRiceImage::TOpen::Refused) {
         image.AddLoadStatus(kFitsStatusNotLoaded);
         return;

@@ -46,7 +46,10 @@ struct TFitsImageShape
 // - 256 when the tile cards of a compressed image in the file would make the
 //   library divide by zero as it passes (a tile side or Rice block size of
 //   0), when the image is missing, of another size than Shape, its table
-//   lies about its tiles, a Rice-coded tile would make the library's decoder
+//   lies about its tiles, its Rice tiles cannot hold the samples BITPIX
+//   announces or come in blocks of other than 16 or 32 pixels (TRiceImage::
+//   Open, before any tile reaches the library), a Rice-coded tile would make
+//   the library's decoder
 //   read past its bytes (RiceTiles.h; refused before the planes are reserved
 //   when its bytes cannot hold its samples), or the library reports any error
 //   while reading;

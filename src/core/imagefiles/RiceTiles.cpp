@@ -13,6 +13,7 @@
 #include <climits>
 #include <string_view>
 #include <vector>
+#include <zlib.h>
 
 namespace ov {
 
@@ -26,6 +27,10 @@ constexpr int32_t kMaxTileAxes = 6;
 constexpr int32_t kLongestZeroRun = 1 << 27;
 // Tiles per thread at least when the tiles are decoded here.
 constexpr int64_t kTilesPerThread = 16;
+// Bytes of plane per byte of file above which every tile is walked before
+// the planes are reserved: a file that would fill far more memory than it
+// takes proves first that its tiles hold the pixels it claims.
+constexpr int64_t kUnprovenPlaneRatio = 8;
 
 // The number of significant bits of each byte value.
 constexpr std::array<uint8_t, 256> kBitCount = [] {
@@ -226,6 +231,16 @@ int64_t ColumnBytes(std::string_view form)
     }
 }
 
+// A column of one number a row.
+bool IsNumberColumn(std::string_view form)
+{
+    const size_t letter = form.find_first_not_of("0123456789");
+    if (letter == std::string_view::npos || letter + 1 != form.size()) return false;
+    if (letter > 0 && form.substr(0, letter) != "1") return false;
+    return std::string_view("BIJKED").find(static_cast<char>(
+               std::toupper(static_cast<unsigned char>(form[letter])))) != std::string_view::npos;
+}
+
 uint64_t BigEndianAt(const uint8_t* p, int32_t bytes)
 {
     uint64_t value = 0;
@@ -234,9 +249,27 @@ uint64_t BigEndianAt(const uint8_t* p, int32_t bytes)
     return value;
 }
 
+// A column of descriptors of variable-length arrays: its offset in a row
+// (-1 for none), the descriptor's bytes (8 for 32-bit, 16 for 64-bit counts
+// and offsets) and the bytes of an element of its arrays.
+struct TDescriptorColumn
+{
+    int64_t At = -1;
+    int32_t Bytes = 0;
+    int64_t ElementBytes = 0;
+};
+
 // The table's geometry and the Rice parameters, as the library reads them.
 struct TRiceTable
 {
+    // ZBITPIX: the samples the library makes of the tiles.
+    int64_t Bitpix = 0;
+    // ZQUANTIZ 'NONE': the library then takes the tiles for floats stored
+    // as they are, whatever they hold.
+    bool Unquantised = false;
+    // ZSCALE and ZZERO are columns of one number a row, the scale and zero
+    // of each tile's quantised floats.
+    bool ScaleColumns = false;
     int64_t BlockSize = 0;
     int64_t BytePix = 4;
     int64_t RowBytes = 0;
@@ -247,6 +280,11 @@ struct TRiceTable
     // 32-bit, 16 for 64-bit counts and offsets).
     int64_t Column = -1;
     int32_t DescriptorBytes = 0;
+    // GZIP_COMPRESSED_DATA, the tiles of floats the library could not
+    // quantise, gzipped as they are; and UNCOMPRESSED_DATA, where older
+    // writers stored them unzipped.
+    TDescriptorColumn Gzipped;
+    TDescriptorColumn Uncompressed;
     int32_t Axes = 0;
     std::array<int64_t, kMaxTileAxes> Sizes{};
     std::array<int64_t, kMaxTileAxes> Tiles{};
@@ -258,6 +296,9 @@ bool ReadRiceTable(const TCFitsioLibrary& fits, TFile* file, TRiceTable& t)
 {
     long long value = 0;
     bool found = false;
+    if (!IntegerKey(fits, file, "ZBITPIX", value)) return false;
+    t.Bitpix = value;
+    t.Unquantised = SameTextIgnoringCase(TextKey(fits, file, "ZQUANTIZ", found), "NONE");
     if (!IntegerKey(fits, file, "ZVAL1", value)) return false;
     t.BlockSize = value;
     const bool oldFormat = SameTextIgnoringCase(TextKey(fits, file, "ZNAME2", found), "NOISEBIT");
@@ -267,6 +308,11 @@ bool ReadRiceTable(const TCFitsioLibrary& fits, TFile* file, TRiceTable& t)
     // The library reads both as int and refuses other values.
     if (t.BlockSize < INT32_MIN || t.BlockSize > INT32_MAX || t.BytePix < INT32_MIN || t.BytePix > INT32_MAX)
         return false;
+    // The convention codes blocks of 16 or 32 pixels. The library writes 32
+    // and decodes any size, but in a larger block a few bytes may stand for
+    // any number of pixels (a block of equal samples costs its split alone),
+    // so that nothing would bound what a tile's bytes may claim.
+    if (t.BlockSize != 16 && t.BlockSize != 32) return false;
 
     long long fields = 0, rowBytes = 0, rows = 0, axes = 0;
     if (!IntegerKey(fits, file, "TFIELDS", fields) || !IntegerKey(fits, file, "NAXIS1", rowBytes) ||
@@ -277,20 +323,37 @@ bool ReadRiceTable(const TCFitsioLibrary& fits, TFile* file, TRiceTable& t)
     t.Rows = rows;
     t.Heap = IntegerKey(fits, file, "THEAP", value) ? value : rowBytes * rows;
     int64_t offset = 0;
-    for (long long n = 1; n <= fields && t.Column < 0; ++n) {
+    bool scale = false;
+    bool zero = false;
+    for (long long n = 1; n <= fields; ++n) {
         const std::string form = TextKey(fits, file, "TFORM" + std::to_string(n), found);
         const int64_t bytes = ColumnBytes(form);
         if (!found || bytes < 0) return false;
-        if (SameTextIgnoringCase(TextKey(fits, file, "TTYPE" + std::to_string(n), found),
-                                 "COMPRESSED_DATA")) {
+        const std::string type = TextKey(fits, file, "TTYPE" + std::to_string(n), found);
+        if (t.Column < 0 && SameTextIgnoringCase(type, "COMPRESSED_DATA")) {
             const size_t letter = form.find_first_not_of("0123456789");
             t.Column = offset;
             t.DescriptorBytes = std::toupper(static_cast<unsigned char>(form[letter])) == 'Q' ? 16 : 8;
             if (bytes != t.DescriptorBytes) return false;
         }
+        for (const auto& [name, column] : {std::pair{"GZIP_COMPRESSED_DATA", &t.Gzipped},
+                                           std::pair{"UNCOMPRESSED_DATA", &t.Uncompressed}}) {
+            if (column->At >= 0 || !SameTextIgnoringCase(type, name)) continue;
+            const size_t letter = form.find_first_not_of("0123456789");
+            const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(form[letter])));
+            column->At = offset;
+            column->Bytes = kind == 'Q' ? 16 : 8;
+            // The element type follows P or Q.
+            column->ElementBytes = letter + 1 < form.size() ? ColumnBytes(form.substr(letter + 1, 1)) : -1;
+            if ((kind != 'P' && kind != 'Q') || bytes != column->Bytes || column->ElementBytes <= 0)
+                return false;
+        }
+        scale = scale || (SameTextIgnoringCase(type, "ZSCALE") && IsNumberColumn(form));
+        zero = zero || (SameTextIgnoringCase(type, "ZZERO") && IsNumberColumn(form));
         offset += bytes;
     }
     if (t.Column < 0 || offset > t.RowBytes) return false;
+    t.ScaleColumns = scale && zero;
 
     t.Axes = static_cast<int32_t>(axes);
     for (int32_t a = 0; a < t.Axes; ++a) {
@@ -323,13 +386,21 @@ int64_t TilePixels(const TRiceTable& t, int64_t row)
     return pixels;
 }
 
-// The descriptor of tile Row: its byte count and its offset in the heap.
+// The descriptor of tile Row in the column at Column of a row, of
+// DescriptorBytes: its byte count and its offset in the heap.
+std::pair<uint64_t, uint64_t> DescriptorAt(const TRiceTable& t, const std::vector<uint8_t>& table,
+                                           int64_t row, int64_t column, int32_t descriptorBytes)
+{
+    const uint8_t* descriptor = table.data() + row * t.RowBytes + column;
+    const int32_t half = descriptorBytes / 2;
+    return {BigEndianAt(descriptor, half), BigEndianAt(descriptor + half, half)};
+}
+
+// The descriptor of tile Row's Rice bytes.
 std::pair<uint64_t, uint64_t> TileDescriptor(const TRiceTable& t, const std::vector<uint8_t>& table,
                                              int64_t row)
 {
-    const uint8_t* descriptor = table.data() + row * t.RowBytes + t.Column;
-    const int32_t half = t.DescriptorBytes / 2;
-    return {BigEndianAt(descriptor, half), BigEndianAt(descriptor + half, half)};
+    return DescriptorAt(t, table, row, t.Column, t.DescriptorBytes);
 }
 
 // The table's rows, read from the file of FileBytes bytes; false when the
@@ -369,13 +440,99 @@ bool WalkTiles(std::FILE* stream, int64_t fileBytes, const TRiceTable& t, const 
     return true;
 }
 
+// The bytes of the first gzip member of Length bytes at Bytes, inflated as
+// the library inflates a tile; -1 when it does not end within them, or once
+// it passes Most bytes.
+int64_t GzipMemberBytes(const uint8_t* bytes, size_t length, int64_t most)
+{
+    constexpr size_t kWindow = 1 << 16;
+    std::vector<uint8_t> window(kWindow);
+    z_stream stream{};
+    // 15 + 16: a gzip member, as the library asks.
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) return -1;
+    stream.next_in = const_cast<Bytef*>(bytes);
+    stream.avail_in = static_cast<uInt>(length);
+    int status = Z_OK;
+    while (status == Z_OK && static_cast<int64_t>(stream.total_out) <= most) {
+        stream.next_out = window.data();
+        stream.avail_out = kWindow;
+        status = inflate(&stream, Z_NO_FLUSH);
+    }
+    const int64_t out = static_cast<int64_t>(stream.total_out);
+    inflateEnd(&stream);
+    return status == Z_STREAM_END && out <= most ? out : -1;
+}
+
+// The tiles of floats stored beside the Rice tiles hold the samples of
+// their pixels, their bytes within the file: a gzipped tile inflates to
+// samples of ZBITPIX's width (the library takes a tile's width from what it
+// inflates to, and converts single floats in an image of doubles from a
+// buffer it never made), an unzipped one has one element a pixel (the
+// library stores as many as it has into the tile's buffer).
+bool StoredTilesFit(std::FILE* stream, int64_t fileBytes, const TRiceTable& t,
+                    const std::vector<uint8_t>& table)
+{
+    std::vector<uint8_t> tile;
+    for (int64_t row = 0; row < t.Rows; ++row) {
+        for (const TDescriptorColumn* column : {&t.Gzipped, &t.Uncompressed}) {
+            if (column->At < 0) continue;
+            const auto [count, offset] = DescriptorAt(t, table, row, column->At, column->Bytes);
+            if (count == 0) continue;
+            if (count > INT32_MAX || offset > static_cast<uint64_t>(INT64_MAX / 2)) return false;
+            const int64_t at = t.DataStart + t.Heap + static_cast<int64_t>(offset);
+            const int64_t pixels = TilePixels(t, row);
+            if (!FileHolds(fileBytes, at, static_cast<int64_t>(count) * column->ElementBytes)) return false;
+            if (column == &t.Uncompressed) {
+                if (static_cast<int64_t>(count) != pixels) return false;
+                continue;
+            }
+            tile.resize(count);
+            const int64_t samples = pixels * (t.Bitpix < 0 ? -t.Bitpix : t.Bitpix) / 8;
+            if (!ReadExactAt(stream, at, tile.data(), tile.size()) ||
+                GzipMemberBytes(tile.data(), tile.size(), samples) != samples)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The fewest bytes a stream of Pixels samples may take: its first sample and
-// the split of every block.
+// the split of every block, a block being at most 32 pixels.
 int64_t LeastStreamBytes(const TRiceTable& t, int64_t pixels)
 {
     const int64_t fsBits = t.BytePix == 1 ? 3 : t.BytePix == 2 ? 4 : 5;
     const int64_t blocks = (pixels + t.BlockSize - 1) / t.BlockSize;
     return t.BytePix + blocks * fsBits / 8;
+}
+
+// The tiles can hold the samples ZBITPIX announces as the library takes
+// them: integers of up to 32 bits, or floats quantised to such integers with
+// a scale and zero of each tile; and the header reader found the same BITPIX
+// code (Code). Any other tile the library converts as floats of ZBITPIX's
+// width stored as they are, reading past the narrower samples it decoded.
+bool TilesHoldBitpix(const TRiceTable& t, int32_t code)
+{
+    if (t.Unquantised || code != (t.Bitpix < 0 ? 1 - t.Bitpix : t.Bitpix)) return false;
+    switch (t.Bitpix) {
+    case 8:
+    case 16:
+    case 32:
+        return true;
+    case -32:
+    case -64:
+        return t.ScaleColumns;
+    default:
+        return false;
+    }
+}
+
+// Bytes of float planes the image's pixels take, at most INT64_MAX.
+int64_t PlaneBytes(const TRiceTable& t)
+{
+    int64_t bytes = 4;
+    for (int32_t a = 0; a < t.Axes; ++a)
+        if (__builtin_mul_overflow(bytes, t.Sizes[static_cast<size_t>(a)], &bytes)) return INT64_MAX;
+    return bytes;
 }
 
 int32_t SampleTypeOfBytes(int64_t bytePix)
@@ -386,12 +543,12 @@ int32_t SampleTypeOfBytes(int64_t bytePix)
 } // namespace
 
 TRiceImage::TOpen TRiceImage::Open(const TCFitsioLibrary& fits, TFile* file, const std::string& fileName,
-                                   bool integerSamples)
+                                   int32_t code)
 {
     tiles_.clear();
     if (!IsRiceCoded(fits, file)) return TOpen::Library;
     TRiceTable t;
-    if (!ReadRiceTable(fits, file, t)) return TOpen::Refused;
+    if (!ReadRiceTable(fits, file, t) || !TilesHoldBitpix(t, code)) return TOpen::Refused;
     const platform::TFilePtr stream = platform::OpenRegularFileStream(fileName);
     if (stream == nullptr) return TOpen::Refused;
     const int64_t fileBytes = FileSizeOf(stream.get());
@@ -401,7 +558,7 @@ TRiceImage::TOpen TRiceImage::Open(const TCFitsioLibrary& fits, TFile* file, con
     // Integer samples in the one column of Rice bytes, tiles one plane deep:
     // the table holds nothing else for the library to apply.
     long long fields = 0, heapBytes = 0;
-    bool decodable = integerSamples && IntegerKey(fits, file, "TFIELDS", fields) && fields == 1 &&
+    bool decodable = t.Bitpix > 0 && IntegerKey(fits, file, "TFIELDS", fields) && fields == 1 &&
                      IntegerKey(fits, file, "PCOUNT", heapBytes) &&
                      (t.BytePix == 1 || t.BytePix == 2 || t.BytePix == 4) && t.BlockSize >= 1 && t.Axes >= 2;
     for (const char* key : {"ZSCALE", "ZZERO", "ZBLANK"}) {
@@ -433,7 +590,14 @@ TRiceImage::TOpen TRiceImage::Open(const TCFitsioLibrary& fits, TFile* file, con
     }
     if (!decodable || total > heapBytes) {
         tiles_.clear();
-        return WalkTiles(stream.get(), fileBytes, t, table) ? TOpen::Library : TOpen::Refused;
+        return WalkTiles(stream.get(), fileBytes, t, table) &&
+                       StoredTilesFit(stream.get(), fileBytes, t, table)
+                   ? TOpen::Library
+                   : TOpen::Refused;
+    }
+    if (PlaneBytes(t) / kUnprovenPlaneRatio > fileBytes && !WalkTiles(stream.get(), fileBytes, t, table)) {
+        tiles_.clear();
+        return TOpen::Refused;
     }
     fileName_ = fileName;
     blockSize_ = static_cast<int32_t>(t.BlockSize);

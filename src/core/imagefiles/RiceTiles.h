@@ -43,7 +43,8 @@ public:
     enum class TOpen
     {
         // Not Rice coded, or Rice tiles this reader leaves to CFITSIO, every
-        // tile that has Rice bytes passing RiceStreamFits within the file.
+        // tile that has Rice bytes passing RiceStreamFits within the file,
+        // every float tile stored beside them holding its pixels' samples.
         Library,
         // Tiles this reader decodes (ReadPlane): each lies within the file
         // and has at least the bytes of its first sample and of each block's
@@ -63,10 +64,15 @@ public:
         Spoilt,
     };
 
-    // The current HDU of File (a compressed image, opened from FileName);
-    // IntegerSamples when its BITPIX is 8, 16 or 32.
+    // The current HDU of File (a compressed image, opened from FileName)
+    // whose BITPIX code the header reader found to be Code (8, 16, 32, 64,
+    // 33 for -32, 65 for -64). Rice tiles that cannot hold the samples the
+    // code announces are refused (the library would convert them as other
+    // samples, reading past its buffers), as are blocks of other than 16 or
+    // 32 pixels; tiles decoded here whose planes would take far more memory
+    // than the file are walked whole before the planes are reserved.
     TOpen Open(const TCFitsioLibrary& fits, TCFitsioLibrary::TFile* file, const std::string& fileName,
-               bool integerSamples);
+               int32_t code);
     // After Decode: plane Plane (from 1) into Target, of the image's size,
     // every sample scaled as DecodeSamples scales it; Target is filled
     // completely only when the result is Read.

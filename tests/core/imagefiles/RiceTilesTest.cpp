@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ int fits_rdecomp_byte(unsigned char* c, int clen, unsigned char array[], int nx,
 namespace ov::ricetilestest {
 namespace {
 
+using fitstest::IntCard;
 using fitstest::TTempFolder;
 
 const std::string kRiceFile = std::string(ORVETICA_TEST_DATA) + "/fits/comp.fits";
@@ -284,7 +286,7 @@ std::string WithTileBytes(const std::string& bytes, const TTempFolder& folder, u
     return folder.Write("short.fits", damaged);
 }
 
-TRiceImage::TOpen TilesOpen(const std::string& path)
+TRiceImage::TOpen TilesOpen(const std::string& path, int32_t code = 16)
 {
     if (!CFitsioLoad()) return TRiceImage::TOpen::Refused;
     const TCFitsioLibrary& fits = CFitsioLibrary();
@@ -296,7 +298,7 @@ TRiceImage::TOpen TilesOpen(const std::string& path)
     fits.ffmrhd(file, 1, &type, &status);
     TRiceImage rice;
     const TRiceImage::TOpen open =
-        status == 0 ? rice.Open(fits, file, path, true) : TRiceImage::TOpen::Refused;
+        status == 0 ? rice.Open(fits, file, path, code) : TRiceImage::TOpen::Refused;
     fits.ffclos(file, &status);
     return open;
 }
@@ -329,6 +331,295 @@ TEST(RiceTiles, AFileWhoseTilesRunPastTheirBytesIsRefused)
 }
 
 #ifdef ORVETICA_TEST_FPACK
+// A plain image of the cards and big-endian samples, packed by fpack with
+// Options (Rice tiles); the packed file's bytes.
+std::string Fpacked(const TTempFolder& folder, const std::vector<std::string>& cards, const std::string& data,
+                    const std::string& options)
+{
+    const std::string plain = folder.Write("plain.fits", fitstest::FitsBytes(cards, data));
+    const std::string packed = folder / "plain.fits.fz";
+    std::remove(packed.c_str());
+    EXPECT_EQ(fitstest::RunCommand(std::string(ORVETICA_TEST_FPACK) + " -r " + options + " -O " +
+                                   fitstest::Quoted(packed) + " " + fitstest::Quoted(plain)),
+              0);
+    return platform::test::ReadBytes(packed);
+}
+
+// The bytes with cards of the first extension's header set: a card of the
+// same keyword is replaced, another takes the place of END, which moves one
+// card on.
+std::string WithCards(std::string bytes, const std::vector<std::string>& cards)
+{
+    const std::string end = std::string("END").append(fitstest::kCard - 3, ' ');
+    for (const std::string& card : cards) {
+        const std::string key = (card.substr(0, card.find_first_of(" =")) + "        ").substr(0, 8);
+        size_t at = fitstest::kBlock;
+        while (at + fitstest::kCard <= bytes.size() && bytes.compare(at, 8, key) != 0 &&
+               bytes.compare(at, fitstest::kCard, end) != 0)
+            at += fitstest::kCard;
+        EXPECT_LT(at + fitstest::kCard, bytes.size()) << card;
+        const bool atEnd = bytes.compare(at, fitstest::kCard, end) == 0;
+        bytes.replace(at, fitstest::kCard,
+                      (card + std::string(fitstest::kCard, ' ')).substr(0, fitstest::kCard));
+        if (!atEnd) continue;
+        EXPECT_NE((at + fitstest::kCard) % fitstest::kBlock, 0u) << "no room for " << card;
+        bytes.replace(at + fitstest::kCard, fitstest::kCard, end);
+    }
+    return bytes;
+}
+
+std::string StringCard(const std::string& keyword, const std::string& value)
+{
+    return (keyword + "        ").substr(0, 8) + "= '" + value + "'";
+}
+
+// Width x Height samples of BITPIX Bitpix, big-endian: a ramp with a step
+// of Step from From, wrapping within 1000 values.
+std::string Ramp(int bitpix, int width, int height, double from, double step)
+{
+    std::vector<double> values;
+    for (int i = 0; i < width * height; ++i)
+        values.push_back(bitpix < 0 ? from + std::fmod(step * i, 1000.0) + (i * 7919 % 1000) / 997.0
+                                    : from + std::fmod(std::floor(step * i), 1000.0));
+    switch (bitpix) {
+    case 16:
+        return fitstest::BigEndian<int16_t>(values);
+    case 32:
+        return fitstest::BigEndian<int32_t>(values);
+    default:
+        return fitstest::BigEndian<float>(values);
+    }
+}
+
+uint32_t BigEndianAt32(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// A gate that lets image storage of up to Limit floats through and keeps the
+// largest asked for.
+struct TAllocationLimit
+{
+    static constexpr int64_t kLimit = 4 << 20;
+    // What the image a test starts from takes.
+    static constexpr int64_t kSmall = 4096;
+    static inline int64_t Largest = 0;
+    TAllocationLimit()
+    {
+        Largest = 0;
+        TBWImage::SetAllocationGate([](int64_t floats) {
+            Largest = std::max(Largest, floats);
+            return floats <= kLimit;
+        });
+    }
+    ~TAllocationLimit() { TBWImage::SetAllocationGate(nullptr); }
+    TAllocationLimit(const TAllocationLimit&) = delete;
+    TAllocationLimit& operator=(const TAllocationLimit&) = delete;
+};
+
+// The load status of the file, and whether the image kept its size.
+int32_t OpenStatus(const std::string& path, bool& keptSize)
+{
+    TAImage image;
+    image.Resize(3, 2, false);
+    int32_t status = -1;
+    EXPECT_NO_THROW(status = OpenImageFile(path, 0, nullptr, image)) << path;
+    keptSize = image.HasSize(3, 2);
+    return status;
+}
+
+// Opens as CFITSIO reads it.
+void ExpectOpensAsCfitsio(const std::string& path, const std::string& what)
+{
+    TAImage image;
+    ASSERT_EQ(OpenImageFile(path, 0, nullptr, image) & kStatusLoaded, kStatusLoaded) << what;
+    const fitstest::TCfitsioImage peer = fitstest::CfitsioRead(path, 2);
+    ASSERT_EQ(peer.status, 0) << what;
+    EXPECT_TRUE(fitstest::SameBits(fitstest::PlaneValues(*image.Main), peer.Plane(1))) << what;
+}
+
+// ZBITPIX changed after packing, or cards that make the library take the
+// tiles for floats stored as they are: the library would convert the tiles'
+// integers as wider floats, reading past the samples it decoded (or turn
+// 32-bit integers into floats of 1e18). Such files are refused before any
+// tile reaches the library; the tiles as packed still open.
+TEST(RiceTiles, TilesThatCannotHoldTheSamplesOfZbitpixAreRefused)
+{
+    TTempFolder folder;
+    const std::string rows16 =
+        Fpacked(folder, fitstest::ImageCards(16, {20, 20}), Ramp(16, 20, 20, -300, 37), "");
+    const std::string tiles16 =
+        Fpacked(folder, fitstest::ImageCards(16, {32, 32}), Ramp(16, 32, 32, -300, 37), "-t 16,16");
+    const std::string rows32 =
+        Fpacked(folder, fitstest::ImageCards(32, {20, 20}), Ramp(32, 20, 20, -70000, 7001), "");
+    const std::string floats =
+        Fpacked(folder, fitstest::ImageCards(-32, {20, 20}), Ramp(-32, 20, 20, -300, 37), "");
+    ASSERT_NE(floats.find("'ZSCALE  '"), std::string::npos);
+    ASSERT_NE(floats.find("'GZIP_COMPRESSED_DATA'"), std::string::npos);
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"16-bit rows", rows16, true},
+        {"quantised floats", floats, true},
+        {"16-bit samples of a 32-bit image", WithCards(rows16, {IntCard("ZBITPIX", 32)}), true},
+        {"16-bit rows said to be -64", WithCards(rows16, {IntCard("ZBITPIX", -64)}), false},
+        {"16-bit tiles of 16 x 16 said to be -32", WithCards(tiles16, {IntCard("ZBITPIX", -32)}), false},
+        {"32-bit rows said to be -32", WithCards(rows32, {IntCard("ZBITPIX", -32)}), false},
+        {"32-bit rows said to be -32 with a scale of cards",
+         WithCards(rows32, {IntCard("ZBITPIX", -32), "ZSCALE  =                  0.5",
+                            "ZZERO   =                  1.0"}),
+         false},
+        {"16-bit rows said to be 64", WithCards(rows16, {IntCard("ZBITPIX", 64)}), false},
+        {"16-bit rows said to be unquantised", WithCards(rows16, {StringCard("ZQUANTIZ", "NONE")}), false},
+        {"16-bit rows with a null value said to be unquantised",
+         WithCards(rows16, {IntCard("ZBLANK", -999), StringCard("ZQUANTIZ", "NONE")}), false},
+        {"quantised floats said to be unquantised", WithCards(floats, {StringCard("ZQUANTIZ", "NONE")}),
+         false},
+        // Its tiles the library could not quantise are gzipped single floats.
+        {"quantised floats said to be -64", WithCards(floats, {IntCard("ZBITPIX", -64)}), false},
+        // Read as unzipped floats, each gzipped tile holds more than its 20.
+        {"quantised floats whose gzipped tiles are said to be unzipped",
+         WithCards(floats, {StringCard("TTYPE4", "UNCOMPRESSED_DATA")}), false},
+        {"quantised floats without their scale column", WithCards(floats, {StringCard("TTYPE2", "XSCALE")}),
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.Write("lying.fits.fz", c.bytes);
+        if (c.opens) {
+            ExpectOpensAsCfitsio(path, c.what);
+            continue;
+        }
+        bool keptSize = false;
+        EXPECT_EQ(OpenStatus(path, keptSize), kStatusNotLoaded) << c.what;
+        EXPECT_TRUE(keptSize) << c.what;
+    }
+}
+
+// Blocks of more than the convention's 32 pixels let a few bytes stand for
+// any number of pixels: one tile of 30000 x 30000 whose single block of
+// 2^31 - 1 pixels is all the same value takes 3 bytes. Such a file, and one
+// whose tile is too short for the pixels it claims in blocks of 32, is
+// refused before any plane is reserved for it.
+TEST(RiceTiles, TilesClaimingMorePixelsThanTheirBytesAreRefusedWithoutAPlane)
+{
+    TTempFolder folder;
+    const std::string flat =
+        Fpacked(folder, fitstest::ImageCards(16, {20, 20}),
+                fitstest::BigEndian<int16_t>(std::vector<double>(400, 1234)), "-t 20,20");
+    const std::vector<std::string> huge = {IntCard("ZNAXIS1", 30000), IntCard("ZNAXIS2", 30000),
+                                           IntCard("ZTILE1", 30000), IntCard("ZTILE2", 30000)};
+    const auto withBlocks = [&](long long blockSize) {
+        std::vector<std::string> cards = huge;
+        cards.push_back(IntCard("ZVAL1", blockSize));
+        return WithCards(flat, cards);
+    };
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"blocks of 2^31 - 1", withBlocks(INT32_MAX)},
+        {"blocks of 64", withBlocks(64)},
+        {"blocks of 32", withBlocks(32)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.bytes.size(), 8640u) << c.what;
+        const std::string path = folder.Write("huge.fits.fz", c.bytes);
+        TAllocationLimit limit;
+        bool keptSize = false;
+        EXPECT_EQ(OpenStatus(path, keptSize), kStatusNotLoaded) << c.what;
+        EXPECT_TRUE(keptSize) << c.what;
+        EXPECT_LT(TAllocationLimit::Largest, TAllocationLimit::kSmall) << c.what;
+    }
+    ExpectOpensAsCfitsio(folder.Write("flat.fits.fz", flat), "the flat tile");
+}
+
+// A file whose planes would take far more memory than the file proves its
+// tiles whole before the planes are reserved: a flat image packs into a few
+// bytes a row, and with one row damaged it is refused without a plane.
+TEST(RiceTiles, AFileFarSmallerThanItsPlanesIsProvenBeforeThePlanesAreReserved)
+{
+    TTempFolder folder;
+    const std::string flat = Fpacked(folder, fitstest::ImageCards(16, {1024, 1024}),
+                                     fitstest::BigEndian<int16_t>(std::vector<double>(1024 * 1024, -77)), "");
+    const std::string path = folder.Write("flat.fits.fz", flat);
+    ASSERT_LT(static_cast<int64_t>(flat.size()) * 8, int64_t{4} << 20);
+    {
+        TAllocationLimit limit;
+        ExpectOpensAsCfitsio(path, "flat");
+    }
+    ASSERT_EQ(TilesOpen(path), TRiceImage::TOpen::Decode);
+
+    // The last row's first split all ones: its samples stored as they are,
+    // far more than its bytes.
+    const TTablePlace place = TableOf(path);
+    const auto row = static_cast<size_t>(place.Data + (place.Rows - 1) * place.RowBytes);
+    const auto offset = static_cast<size_t>(BigEndianAt32(flat, row + 4));
+    std::string damaged = flat;
+    damaged[static_cast<size_t>(place.Data + place.RowBytes * place.Rows) + offset + 2] = '\xFF';
+    const std::string damagedPath = folder.Write("damaged.fits.fz", damaged);
+    EXPECT_EQ(TilesOpen(damagedPath), TRiceImage::TOpen::Refused);
+    TAllocationLimit limit;
+    bool keptSize = false;
+    EXPECT_EQ(OpenStatus(damagedPath, keptSize), kStatusNotLoaded);
+    EXPECT_TRUE(keptSize);
+    EXPECT_LT(TAllocationLimit::Largest, TAllocationLimit::kSmall);
+}
+
+#ifdef ORVETICA_TEST_FUNPACK
+// Null pixels (BLANK, or ZBLANK, which the library's decoder is left to)
+// come out of a Rice-coded integer image as the plain file funpack makes of
+// it gives them, and as CFITSIO reads them: their stored value, scaled.
+TEST(RiceTiles, NullPixelsOpenAsInThePlainFile)
+{
+    TTempFolder folder;
+    std::vector<double> values;
+    for (int i = 0; i < 400; ++i)
+        values.push_back(i % 7 == 3 ? -999 : i * 37 % 1000 - 300);
+    const std::string data = fitstest::BigEndian<int16_t>(values);
+    std::vector<std::string> cards = fitstest::ImageCards(16, {20, 20});
+    cards.push_back(IntCard("BLANK", -999));
+    const std::string blank = Fpacked(folder, cards, data, "");
+    cards.push_back(IntCard("BZERO", 32768));
+    const std::string shifted = Fpacked(folder, cards, data, "");
+    ASSERT_NE(blank.find("BLANK   ="), std::string::npos);
+    const std::string zblank = WithCards(blank, {IntCard("ZBLANK", -999)});
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {{"BLANK", blank}, {"BLANK and BZERO", shifted}, {"ZBLANK", zblank}};
+    for (const Case& c : cases) {
+        const std::string packed = folder.Write("nulls.fits.fz", c.bytes);
+        const std::string plain = folder / "nulls.fits";
+        std::remove(plain.c_str());
+        ASSERT_EQ(fitstest::RunCommand(std::string(ORVETICA_TEST_FUNPACK) + " -O " + fitstest::Quoted(plain) +
+                                       " " + fitstest::Quoted(packed)),
+                  0)
+            << c.what;
+        TAImage fromPacked;
+        TAImage fromPlain;
+        ASSERT_EQ(OpenImageFile(packed, 0, nullptr, fromPacked) & kStatusLoaded, kStatusLoaded) << c.what;
+        ASSERT_EQ(OpenImageFile(plain, 0, nullptr, fromPlain) & kStatusLoaded, kStatusLoaded) << c.what;
+        EXPECT_TRUE(fitstest::SameBits(fitstest::PlaneValues(*fromPacked.Main),
+                                       fitstest::PlaneValues(*fromPlain.Main)))
+            << c.what;
+        EXPECT_EQ(fromPacked.Main->Data[3], fromPlain.Main->Data[3]) << c.what;
+        ExpectOpensAsCfitsio(packed, c.what);
+    }
+}
+#endif
+
 // An image of whole numbers in Lo..Hi: runs of one value (blocks of zero
 // differences), runs of the two ends (samples stored as they are) and noise.
 void FillPattern(TAImage& image, int32_t width, int32_t height, bool colour, float lo, float hi,
