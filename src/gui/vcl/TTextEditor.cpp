@@ -6,6 +6,7 @@
 #include <Qsci/qscilexercustom.h>
 
 #include <QEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <map>
@@ -142,6 +143,25 @@ void TTextEditor::changeEvent(QEvent* event)
 {
     QsciScintilla::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && ownColors_) ApplyEditorColors();
+}
+
+void TTextEditor::keyPressEvent(QKeyEvent* event)
+{
+    // A key pressed with Ctrl (and Shift or not) runs the editor's command or
+    // nothing: it never types its character, as Ctrl with the main keyboard's
+    // plus (Shift held) or with a digit would. Ctrl with Alt stays: it is
+    // AltGr where a layout types its characters with it.
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if ((held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier)) &&
+        !event->text().isEmpty()) {
+        QKeyEvent command(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                          event->nativeVirtualKey(), event->nativeModifiers(), QString(),
+                          event->isAutoRepeat(), static_cast<quint16>(event->count()), event->device());
+        QsciScintilla::keyPressEvent(&command);
+        event->setAccepted(command.isAccepted());
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
 }
 
 bool TTextEditor::HasLines() const

@@ -15,6 +15,7 @@
 #include "vcl/TComboBox.h"
 #include "vcl/UiServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -208,33 +209,47 @@ private slots:
         QCOMPARE(PluginCallback(AC_ENABLEDIALOGPARAM, TextArg("Plain"), 12, 0), int64_t(0));
     }
 
+    // The help file may lie in a folder inside the program folder; a name
+    // that an absolute path, a ".." or a link leads out of it gets the box,
+    // even where the file it names exists.
     void helpOpensAFileOfTheProgramFolderOnly()
     {
-        QTemporaryDir program;
-        GlobalOptions.ProgramFolder = program.path().toStdString() + "/";
+        QTemporaryDir root;
+        const QString program = root.path() + "/program";
+        QVERIFY(QDir().mkpath(program + "/docs/sub"));
+        QVERIFY(QDir().mkpath(root.path() + "/outside"));
+        // An absolute name would also name this file if it were taken as
+        // relative to the program folder.
+        QVERIFY(QDir().mkpath(program + root.path()));
+        GlobalOptions.ProgramFolder = program.toStdString() + "/";
+        const auto touch = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly);
+        };
+        for (const QString& file :
+             {program + "/guide.pdf", program + "/guide.doc", program + "/docs/guide.pdf",
+              program + "/docs/sub/guide.htm", root.path() + "/guide.pdf", root.path() + "/outside/guide.pdf",
+              program + root.path() + "/guide.pdf"})
+            QVERIFY(touch(file));
+        QVERIFY(QFile::link(root.path() + "/guide.pdf", program + "/linked.pdf"));
+        QVERIFY(QFile::link(root.path() + "/outside", program + "/linkdir"));
+        QVERIFY(QFile::link(program + "/docs/guide.pdf", program + "/alias.pdf"));
+        const std::string absolute = root.path().toStdString() + "/guide.pdf";
         struct Case
         {
-            const char* Line;
-            bool Present;
-            const char* Opened; // empty: the box
+            std::string Name;
+            bool Opened; // false: the box
         };
         const Case cases[] = {
-            {"\"guide.pdf\" HELP", true, "guide.pdf"},
-            {"\"guide.pdf\" HELP", false, ""},
-            {"\"guide.doc\" HELP", true, ""},
-            {"\"../guide.pdf\" HELP", false, ""},
+            {"guide.pdf", true},      {"missing.pdf", false},       {"guide.doc", false},
+            {"docs/guide.pdf", true}, {"docs/sub/guide.htm", true}, {"docs/../guide.pdf", true},
+            {"alias.pdf", true},      {"../guide.pdf", false},      {"docs/../../guide.pdf", false},
+            {absolute, false},        {"linked.pdf", false},        {"linkdir/guide.pdf", false},
         };
         int n = 0;
         for (const Case& c : cases) {
             const std::string name = "Help" + std::to_string(n++);
-            QFile::remove(program.path() + "/guide.pdf");
-            QFile::remove(program.path() + "/guide.doc");
-            if (c.Present) {
-                QFile file(program.path() + (std::string(c.Line).find(".doc") != std::string::npos
-                                                 ? "/guide.doc"
-                                                 : "/guide.pdf"));
-                QVERIFY(file.open(QIODevice::WriteOnly));
-            }
+            const std::string line = "\"" + c.Name + "\" HELP";
             ui_->Boxes.clear();
             ui_->OpenedUrls.clear();
             SetModalHook([](TForm& shown) {
@@ -243,19 +258,16 @@ private slots:
                 dialog.ButPlugHelp.Click();
                 dialog.ButCa.Click();
             });
-            PluginCallback(AC_SHOWDIALOG, TextArg(name.c_str()), TextArg(c.Line), 0);
+            PluginCallback(AC_SHOWDIALOG, TextArg(name.c_str()), TextArg(line.c_str()), 0);
             SetModalHook(nullptr);
-            if (*c.Opened != 0) {
-                QCOMPARE(static_cast<int>(ui_->OpenedUrls.size()), 1);
-                QCOMPARE(ui_->OpenedUrls[0], GlobalOptions.ProgramFolder + c.Opened);
-                QVERIFY(ui_->Boxes.empty());
+            if (c.Opened) {
+                QVERIFY2(ui_->OpenedUrls.size() == 1 && ui_->Boxes.empty(), c.Name.c_str());
+                QCOMPARE(ui_->OpenedUrls[0], GlobalOptions.ProgramFolder + c.Name);
             } else {
-                QVERIFY(ui_->OpenedUrls.empty());
+                QVERIFY2(ui_->OpenedUrls.empty(), c.Name.c_str());
                 QCOMPARE(static_cast<int>(ui_->Boxes.size()), 1);
                 QCOMPARE(ui_->Boxes[0].Caption, std::string("Plugin"));
-                QVERIFY2(ui_->Boxes[0].Text.starts_with("File: ") &&
-                             ui_->Boxes[0].Text.ends_with(" not found."),
-                         ui_->Boxes[0].Text.c_str());
+                QCOMPARE(ui_->Boxes[0].Text, "File: " + c.Name + " not found.");
             }
         }
     }

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace ov {
 
@@ -35,6 +36,22 @@ bool IsPluginHelpExtension(const std::string& name)
     for (const char* ext : {".txt", ".htm", ".html", ".pdf"})
         if (lower.ends_with(ext)) return true;
     return false;
+}
+
+// The name comes from the plug-in: a file of the program folder or of a
+// folder inside it, never one that an absolute name, a ".." or a link leads
+// out to.
+bool IsInProgramFolder(const std::string& folder, const std::string& name)
+{
+    namespace fs = std::filesystem;
+    if (name.empty() || fs::path(name).is_absolute()) return false;
+    std::error_code error;
+    const fs::path root = fs::canonical(folder, error);
+    if (error) return false;
+    const fs::path file = fs::canonical(fs::path(folder) / name, error);
+    if (error) return false;
+    const auto [inRoot, inFile] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    return inRoot == root.end() && inFile != file.end();
 }
 
 } // namespace
@@ -273,11 +290,9 @@ void TFormPlugin::ButOKClick()
 
 void TFormPlugin::ButPlugHelpClick()
 {
-    // The name comes from the plug-in: only a file of the program folder.
-    const bool inFolder =
-        helpFile_.find('/') == std::string::npos && helpFile_.find("..") == std::string::npos;
     const std::string path = GlobalOptions.ProgramFolder + helpFile_;
-    if (inFolder && !helpFile_.empty() && IsPluginHelpExtension(helpFile_) && platform::FileExists(path)) {
+    if (IsInProgramFolder(GlobalOptions.ProgramFolder, helpFile_) && IsPluginHelpExtension(helpFile_) &&
+        platform::FileExists(path)) {
         vcl::UiServices().OpenUrl(path);
         return;
     }
