@@ -186,12 +186,21 @@ void TMainForm::FormCreate()
     SetScriptFileRunner([this](const std::string& name) { RunScriptFile(name); });
     CreateMacroSlots();
     ApplyStartBounds();
-    GlobalOptions.SetFormPos(y() + (height() - ScaleByDpi(290)) / 2, x() + (width() - ScaleByDpi(390)) / 2);
+    CentreDialogPlace();
     LoadToolbarLayout();
     TBTBMainVisibleChanged();
     pluginDialogs_ = std::make_unique<TPluginDialogs>();
     ScanPlugins();
     UpdateImageMenuAndPalette();
+}
+
+// The live dialogs' shared place: a box of 390 x 290 (at 96 dpi) centred on
+// this window, frame and all.
+void TMainForm::CentreDialogPlace()
+{
+    const QRect frame = frameGeometry();
+    GlobalOptions.SetFormPos(frame.top() + (frame.height() - ScaleByDpi(290)) / 2,
+                             frame.left() + (frame.width() - ScaleByDpi(390)) / 2);
 }
 
 void TMainForm::ScanPlugins()
@@ -388,6 +397,13 @@ bool TMainForm::event(QEvent* event)
         ShowHint(static_cast<QStatusTipEvent*>(event)->tip().toStdString());
         return true;
     }
+    // The window system places this window once it is shown, after its
+    // creation: the shared place follows it until the window first comes to
+    // the front, placed.
+    if (event->type() == QEvent::WindowActivate && !dialogPlaceFixed_) {
+        CentreDialogPlace();
+        dialogPlaceFixed_ = true;
+    }
     return TMainWindowForm::event(event);
 }
 
@@ -425,6 +441,7 @@ void TMainForm::moveEvent(QMoveEvent* event)
 {
     // The docked tool windows keep their place relative to this window.
     if (!QCoreApplication::closingDown()) NotifyToolWindowsMoved();
+    if (!dialogPlaceFixed_) CentreDialogPlace();
     TMainWindowForm::moveEvent(event);
 }
 
@@ -432,6 +449,7 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 {
     TMainWindowForm::resizeEvent(event);
     if (!QCoreApplication::closingDown()) FormResize();
+    if (!dialogPlaceFixed_) CentreDialogPlace();
 }
 
 void TMainForm::mouseMoveEvent(QMouseEvent* event)
