@@ -21,7 +21,7 @@ using namespace ov;
 
 namespace ov::test::tst_livedialogplacejourney {
 
-QString RectText(const QRect& rect)
+QString FrameText(const QRect& rect)
 {
     return QString("%1, %2 (%3 x %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
@@ -86,7 +86,7 @@ private slots:
             {"DDP1", "Cancel", [](TLiveFilterForm& f) { QTest::mouseClick(&f.ButCa, Qt::LeftButton); }},
         };
         QPoint expected = CentredPlace(main);
-        QString where = "centred on the main window at " + RectText(main.frameGeometry());
+        QString where = "centred on the main window at " + FrameText(main.frameGeometry());
         for (const TCase& c : cases) {
             QVERIFY2(program.ClickMenu(c.Menu), c.Menu);
             TLiveFilterForm* form = OpenedDialog();
@@ -96,7 +96,7 @@ private slots:
             const bool placed =
                 QTest::qWaitFor([&] { return Near(form->frameGeometry().topLeft(), expected, 2); });
             const QString seen = QString("%1: frame %2, expected at %3, %4 (%5)")
-                                     .arg(c.Menu, RectText(form->frameGeometry()))
+                                     .arg(c.Menu, FrameText(form->frameGeometry()))
                                      .arg(expected.x())
                                      .arg(expected.y())
                                      .arg(where);

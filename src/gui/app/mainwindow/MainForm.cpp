@@ -71,6 +71,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace ov {
 
@@ -84,6 +85,35 @@ constexpr uint32_t FirstDropWaitMs = 300;
 constexpr uint64_t MouseMoveIntervalMs = 200;
 constexpr int32_t StatusBarHelpContext = 2044;
 constexpr int32_t ImageWindowHelpContext = 2042;
+
+// Calls Seen once, at the first mouse button or key pressed in Main (its
+// menu bar, toolbars, image windows): a user acts only on a window that is
+// shown where the window system has placed it.
+class TMainFirstInput : public QObject
+{
+public:
+    TMainFirstInput(QWidget& main, std::function<void()> seen)
+        : QObject(&main), main_(main), seen_(std::move(seen))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::KeyPress) return false;
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (widget == nullptr || widget->window() != &main_) return false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        seen_();
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget& main_;
+    std::function<void()> seen_;
+};
 
 } // namespace
 
@@ -186,7 +216,10 @@ void TMainForm::FormCreate()
     SetScriptFileRunner([this](const std::string& name) { RunScriptFile(name); });
     CreateMacroSlots();
     ApplyStartBounds();
+    // The window system places this window once it is shown, after its
+    // creation: the shared place follows it until the user first acts on it.
     CentreDialogPlace();
+    new TMainFirstInput(*this, [this] { dialogPlaceFixed_ = true; });
     LoadToolbarLayout();
     TBTBMainVisibleChanged();
     pluginDialogs_ = std::make_unique<TPluginDialogs>();
@@ -396,13 +429,6 @@ bool TMainForm::event(QEvent* event)
     if (event->type() == QEvent::StatusTip) {
         ShowHint(static_cast<QStatusTipEvent*>(event)->tip().toStdString());
         return true;
-    }
-    // The window system places this window once it is shown, after its
-    // creation: the shared place follows it until the window first comes to
-    // the front, placed.
-    if (event->type() == QEvent::WindowActivate && !dialogPlaceFixed_) {
-        CentreDialogPlace();
-        dialogPlaceFixed_ = true;
     }
     return TMainWindowForm::event(event);
 }

@@ -387,8 +387,8 @@ private:
     int32_t lastWidth_ = -1;
     std::optional<TRect> restoreRect_;
     bool startMaximized_ = false;
-    // The window has come to the front once, placed by the window system:
-    // the shared place of the live dialogs no longer follows it.
+    // The user has acted on this window, placed by the window system: the
+    // shared place of the live dialogs no longer follows it.
     bool dialogPlaceFixed_ = false;
     bool shown_ = false;
     bool menuUpdatePending_ = false;
