@@ -35,15 +35,25 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || !IsFirstReceiver(*widget)) return false;
         TCustomForm* form = ParentForm(widget);
-        // A window of its own made over the form (a file dialog, a message
-        // box) takes its keys itself: its Esc cancels it and reaches no
-        // form beneath.
-        if (!form || !form->KeyPreview || form->Widget().window() != widget->window()) return false;
+        if (!form || !form->KeyPreview || !InFormsWindow(*form, *widget)) return false;
         return form->PreviewKey(*static_cast<QKeyEvent*>(event));
     }
 
 private:
     using QObject::QObject;
+
+    // Whether Widget is shown by the form's own window: the form itself, or
+    // a popup opened from a control inside it (a combo box's list, an edit's
+    // menu), which takes the keys while its form keeps the focus. A window of
+    // its own made over the form (a file dialog, a message box) takes its
+    // keys itself: its Esc cancels it and reaches no form beneath.
+    static bool InFormsWindow(const TCustomForm& form, const QWidget& widget)
+    {
+        const QWidget* window = widget.window();
+        while (window->windowType() == Qt::Popup && window->parentWidget() != nullptr)
+            window = window->parentWidget()->window();
+        return window == form.Widget().window();
+    }
 
     static bool IsFirstReceiver(const QWidget& widget)
     {

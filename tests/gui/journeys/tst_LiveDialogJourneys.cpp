@@ -3,6 +3,7 @@
 
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "dialogs/fDenoise.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fUMask.h"
 #include "documents/uAstroDoc.h"
@@ -240,6 +241,32 @@ private slots:
                 if (qGray(compare.pixel(x, y)) < qGray(compare.pixel(compare.width() - 5, y)) - 60) ++dark;
         QVERIFY2(dark > 10, "Compare shows no glyph");
         Press(gauss->ButCa);
+    }
+
+    // The dialog sees the keys before its controls, also while one of its
+    // lists is dropped: Filters › Denoise, its kernel list dropped, Esc
+    // cancels the dialog and gives the image back as it was.
+    void EscWithTheDialogsListDroppedCancelsIt()
+    {
+        TLiveJourney journey;
+        test::TProgramFixture& program = journey.program;
+        TAstroDocument* document = OpenStarField(program);
+        QVERIFY(document != nullptr);
+        const QByteArray original = Pixels(*document->Image);
+        QVERIFY(program.ClickMenu("Denoise1"));
+        TFormDenoise* denoise = vcl::FindForm<TFormDenoise>();
+        QVERIFY(denoise != nullptr && denoise->isVisible());
+        Press(denoise->ButPreview);
+        QVERIFY(Pixels(*document->Image) != original);
+
+        QTest::mouseClick(&denoise->CBKernel, Qt::LeftButton);
+        QWidget* list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = QApplication::activePopupWidget()) != nullptr, 5000);
+        QCOMPARE(list->parentWidget(), &denoise->CBKernel);
+        QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(vcl::FindForm<TFormDenoise>() == nullptr, 5000);
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QVERIFY(Pixels(*document->Image) == original);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -182,6 +183,29 @@ bool TFormHelp::ShowPage(const std::string& path)
     return true;
 }
 
+void TFormHelp::BelongTo(QWidget* modal)
+{
+    if (modal == this || parentWidget() == modal) return;
+    if (parentWidget() != nullptr) parentWidget()->removeEventFilter(this);
+    // A window takes the change of its parent as a hide: it comes back
+    // where it was.
+    const bool shown = isVisible();
+    const QRect place = geometry();
+    setParent(modal, windowFlags());
+    if (modal != nullptr) modal->installEventFilter(this);
+    if (!shown) return;
+    setGeometry(place);
+    show();
+}
+
+bool TFormHelp::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window it was asked from closes (and a dialog made for one use
+    // goes with its children): the help stays open, a window of its own.
+    if (watched == parentWidget() && event->type() == QEvent::Hide) BelongTo(nullptr);
+    return TForm::eventFilter(watched, event);
+}
+
 void TFormHelp::FormClose(vcl::TCloseAction& action)
 {
     action = vcl::caFree;
@@ -192,6 +216,7 @@ void InstallHelpWindow()
     SetHelpViewer([](const std::string& path) {
         TFormHelp* help = vcl::FindForm<TFormHelp>();
         if (help == nullptr) help = vcl::CreateForm<TFormHelp>();
+        help->BelongTo(QApplication::activeModalWidget());
         return help->ShowPage(path);
     });
 }

@@ -81,8 +81,15 @@ public:
     // is not a file of the help folder that can be read.
     bool ShowPage(const std::string& path);
 
+    // A modal window blocks the mouse and the keys of every other window but
+    // its own: the help asked while one is up (a prompt's Help button) is
+    // made that window's own, over it, until that window closes; the help
+    // asked with none up (Modal null) is a window of its own.
+    void BelongTo(QWidget* modal);
+
 protected:
     void FormClose(vcl::TCloseAction& action) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LinkClicked(const QUrl& url);

@@ -71,6 +71,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace ov {
 
@@ -84,6 +85,35 @@ constexpr uint32_t FirstDropWaitMs = 300;
 constexpr uint64_t MouseMoveIntervalMs = 200;
 constexpr int32_t StatusBarHelpContext = 2044;
 constexpr int32_t ImageWindowHelpContext = 2042;
+
+// Calls Seen once, at the first mouse button or key pressed in Main (its
+// menu bar, toolbars, image windows): a user acts only on a window that is
+// shown where the window system has placed it.
+class TMainFirstInput : public QObject
+{
+public:
+    TMainFirstInput(QWidget& main, std::function<void()> seen)
+        : QObject(&main), main_(main), seen_(std::move(seen))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::KeyPress) return false;
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (widget == nullptr || widget->window() != &main_) return false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        seen_();
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget& main_;
+    std::function<void()> seen_;
+};
 
 } // namespace
 
@@ -186,12 +216,24 @@ void TMainForm::FormCreate()
     SetScriptFileRunner([this](const std::string& name) { RunScriptFile(name); });
     CreateMacroSlots();
     ApplyStartBounds();
-    GlobalOptions.SetFormPos(y() + (height() - ScaleByDpi(290)) / 2, x() + (width() - ScaleByDpi(390)) / 2);
+    // The window system places this window once it is shown, after its
+    // creation: the shared place follows it until the user first acts on it.
+    CentreDialogPlace();
+    new TMainFirstInput(*this, [this] { dialogPlaceFixed_ = true; });
     LoadToolbarLayout();
     TBTBMainVisibleChanged();
     pluginDialogs_ = std::make_unique<TPluginDialogs>();
     ScanPlugins();
     UpdateImageMenuAndPalette();
+}
+
+// The live dialogs' shared place: a box of 390 x 290 (at 96 dpi) centred on
+// this window, frame and all.
+void TMainForm::CentreDialogPlace()
+{
+    const QRect frame = frameGeometry();
+    GlobalOptions.SetFormPos(frame.top() + (frame.height() - ScaleByDpi(290)) / 2,
+                             frame.left() + (frame.width() - ScaleByDpi(390)) / 2);
 }
 
 void TMainForm::ScanPlugins()
@@ -425,6 +467,7 @@ void TMainForm::moveEvent(QMoveEvent* event)
 {
     // The docked tool windows keep their place relative to this window.
     if (!QCoreApplication::closingDown()) NotifyToolWindowsMoved();
+    if (!dialogPlaceFixed_) CentreDialogPlace();
     TMainWindowForm::moveEvent(event);
 }
 
@@ -432,6 +475,7 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 {
     TMainWindowForm::resizeEvent(event);
     if (!QCoreApplication::closingDown()) FormResize();
+    if (!dialogPlaceFixed_) CentreDialogPlace();
 }
 
 void TMainForm::mouseMoveEvent(QMouseEvent* event)

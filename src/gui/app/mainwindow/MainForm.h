@@ -354,6 +354,8 @@ private:
     // Opens the script window beside this one with the end notification.
     TFormScript* DefineScript();
     void ApplyStartBounds();
+    // Centres the live dialogs' shared place on this window.
+    void CentreDialogPlace();
     void LoadToolbarLayout();
     void SaveToolbarLayout();
     void ShowStartupWarnings();
@@ -385,6 +387,9 @@ private:
     int32_t lastWidth_ = -1;
     std::optional<TRect> restoreRect_;
     bool startMaximized_ = false;
+    // The user has acted on this window, placed by the window system: the
+    // shared place of the live dialogs no longer follows it.
+    bool dialogPlaceFixed_ = false;
     bool shown_ = false;
     bool menuUpdatePending_ = false;
     int32_t mdiUpdates_ = 0;
