@@ -51,8 +51,7 @@ bool GiveKeysToImage(TProgramFixture& program, TMainChild& image)
 {
     TProgramFixture::Activate(program.Main());
     program.Main().SafeSetFocus();
-    TProgramFixture::Settle();
-    return image.SubWindow().isAncestorOf(QApplication::focusWidget());
+    return TProgramFixture::WaitForKeysIn(image.SubWindow());
 }
 
 // Where a user leaves the keys in an image window before pressing a key.
@@ -63,6 +62,9 @@ enum class TKeysIn
     GivenByMainWindow
 };
 
+// The keys are in the image window once the window system has handed the
+// main window the keys: after a box has closed that can come well after the
+// click.
 bool PutKeysIn(TProgramFixture& program, TMainChild& image, TKeysIn where)
 {
     // A click brings the main window to the front too.
@@ -78,8 +80,7 @@ bool PutKeysIn(TProgramFixture& program, TMainChild& image, TKeysIn where)
     case TKeysIn::GivenByMainWindow:
         return GiveKeysToImage(program, image);
     }
-    TProgramFixture::Settle();
-    return image.SubWindow().isAncestorOf(QApplication::focusWidget());
+    return TProgramFixture::WaitForKeysIn(image.SubWindow());
 }
 
 void PressCtrlF4()
@@ -129,7 +130,7 @@ private slots:
         QVERIFY(PutKeysIn(program, *image, TKeysIn(where)));
         PressCtrlF4();
         QTRY_VERIFY(frame.isNull() || !frame->isVisible());
-        QVERIFY(program.Main().MdiArea.subWindowList().isEmpty());
+        QTRY_VERIFY(program.Main().MdiArea.subWindowList().isEmpty());
         QVERIFY(CloseKeyAmbiguities().isEmpty());
     }
 

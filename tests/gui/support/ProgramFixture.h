@@ -29,7 +29,10 @@
 // deep-sky objects and names, the planetary series) calls ShipProgramTables.
 //
 // Time. Timers run in virtual time (Wait); the clock the program reads moves
-// with them. Nothing waits for a real timer.
+// with them. Nothing waits for a real timer. What the window system does (a
+// window shown, framed or activated, the keys handed over) comes when it
+// comes: a journey waits for it, up to kWindowSystemWait, and never looks
+// once after a settle.
 //
 // One fixture at a time; it restores the test application's state when it
 // goes (the program's windows freed, the commands finalised, the services
@@ -83,6 +86,10 @@
 
 namespace ov::test {
 
+// How long a journey waits for the window system: a desktop on a busy machine
+// answers within seconds, a fault never.
+constexpr int kWindowSystemWait = 20000;
+
 // A file of the test data folder (tests/data).
 inline std::string DataFile(const std::string& name)
 {
@@ -120,13 +127,13 @@ public:
         program_->OnEnded = [this] { ended_ = true; };
         Main().OpenDialog().Runner = [this](QDialog& dialog) { return Answer(dialog); };
         program_->Show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+        QVERIFY(QTest::qWaitForWindowExposed(&Main(), kWindowSystemWait));
         // The splash ends after a few of its ticks and enables the main window.
         for (int i = 0; i < 50 && (program_->Splash() != nullptr || !Main().isEnabled()); ++i)
             Wait(200);
         QVERIFY(Main().isEnabled());
         Main().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&Main()));
+        QVERIFY(QTest::qWaitForWindowActive(&Main(), kWindowSystemWait));
     }
 
     ~TProgramFixture()
@@ -268,6 +275,38 @@ public:
                                          : QStringLiteral("none"))));
     }
 
+    // Whether the keys are in Window (a window, or a control and what it
+    // holds) once the window system has handed them over; false when they do
+    // not come there.
+    static bool WaitForKeysIn(const QWidget& window)
+    {
+        return QTest::qWaitFor([&window] { return window.isAncestorOf(QApplication::focusWidget()); },
+                               kWindowSystemWait);
+    }
+
+    // The popup menu a click has opened, once it is on the screen; null when
+    // none comes.
+    static QMenu* WaitForPopupMenu()
+    {
+        QMenu* menu = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&menu] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu != nullptr && menu->isVisible();
+            },
+            kWindowSystemWait);
+        return shown ? menu : nullptr;
+    }
+
+    // The user moves Window (its frame) by Step; false when the window
+    // system does not put it there.
+    static bool MoveWindow(QWidget& window, const QPoint& step)
+    {
+        const QPoint to = window.frameGeometry().topLeft() + step;
+        window.move(to);
+        return QTest::qWaitFor([&] { return window.frameGeometry().topLeft() == to; }, kWindowSystemWait);
+    }
+
     // Virtual time passes: timers that fall due fire, events are handled.
     void Wait(uint32_t ms)
     {
@@ -389,7 +428,7 @@ private:
             return;
         }
         form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(QTest::qWaitForWindowActive(&form, kWindowSystemWait));
         formAnswer_(form);
         if (form.ModalResult() == vcl::mrNone && form.isVisible()) form.SetModalResult(vcl::mrCancel);
     }
