@@ -127,7 +127,8 @@ private slots:
         // The window menu's Close names the key.
         QCOMPARE(frame->systemMenu()->actions().constLast()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
 
-        QVERIFY(PutKeysIn(program, *image, TKeysIn(where)));
+        QVERIFY2(PutKeysIn(program, *image, TKeysIn(where)),
+                 qPrintable(test::TProgramFixture::DescribeKeys()));
         PressCtrlF4();
         QTRY_VERIFY(frame.isNull() || !frame->isVisible());
         QTRY_VERIFY(program.Main().MdiArea.subWindowList().isEmpty());
@@ -154,12 +155,14 @@ private slots:
             QTest::mouseClick(asked == 1 ? &question->ButCancel : &question->ButDontSave, Qt::LeftButton);
         });
 
-        QVERIFY(PutKeysIn(program, *image, TKeysIn::ClickedImage));
+        QVERIFY2(PutKeysIn(program, *image, TKeysIn::ClickedImage),
+                 qPrintable(test::TProgramFixture::DescribeKeys()));
         PressCtrlF4();
         QCOMPARE(asked, 1);
         QVERIFY(!frame.isNull() && frame->isVisible());
 
-        QVERIFY(PutKeysIn(program, *image, TKeysIn::ClickedImage));
+        QVERIFY2(PutKeysIn(program, *image, TKeysIn::ClickedImage),
+                 qPrintable(test::TProgramFixture::DescribeKeys()));
         PressCtrlF4();
         QCOMPARE(asked, 2);
         QTRY_VERIFY(frame.isNull() || !frame->isVisible());

@@ -284,6 +284,20 @@ public:
                                kWindowSystemWait);
     }
 
+    // Where the keys are and which window is active, for a failure's message.
+    static QString DescribeKeys()
+    {
+        QString chain;
+        for (const QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget())
+            chain += QString("%1(%2) < ").arg(w->metaObject()->className(), w->objectName());
+        const QWidget* active = QApplication::activeWindow();
+        const QWindow* focus = QGuiApplication::focusWindow();
+        return QString("keys: %1; active window: %2; focus window: %3")
+            .arg(chain.isEmpty() ? QStringLiteral("nowhere") : chain,
+                 active != nullptr ? active->windowTitle() : QStringLiteral("none"),
+                 focus != nullptr ? focus->title() : QStringLiteral("none"));
+    }
+
     // The popup menu a click has opened, once it is on the screen; null when
     // none comes.
     static QMenu* WaitForPopupMenu()
@@ -427,8 +441,15 @@ private:
             form.SetModalResult(vcl::mrCancel);
             return;
         }
+        // A user answers a form once it is on the screen with the keys. Qt
+        // counts a window active as soon as the window it belongs to is, so
+        // the fixture waits for the form itself to take the keys: a form
+        // answered before the window manager has mapped it is mapped and
+        // given the keys after it has closed, and they stay in it.
         form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form, kWindowSystemWait));
+        QVERIFY2(
+            QTest::qWaitFor([&form] { return QApplication::activeWindow() == &form; }, kWindowSystemWait),
+            qPrintable(form.windowTitle() + " does not take the keys; " + DescribeKeys()));
         formAnswer_(form);
         if (form.ModalResult() == vcl::mrNone && form.isVisible()) form.SetModalResult(vcl::mrCancel);
     }
