@@ -63,8 +63,7 @@ enum class TKeysIn
 };
 
 // The keys are in the image window once the window system has handed the
-// main window the keys: after a box has closed that can come well after the
-// click.
+// main window the keys, which on a busy desktop comes after the click.
 bool PutKeysIn(TProgramFixture& program, TMainChild& image, TKeysIn where)
 {
     // A click brings the main window to the front too.
