@@ -751,11 +751,18 @@ private:
             main->activateWindow();
         });
         auto activated =
-            TUntil([main] { return QGuiApplication::focusWindow() == main->windowHandle(); }, 3000);
+            TUntil([main] { return QGuiApplication::focusWindow() == main->windowHandle(); }, 10000);
         if (!co_await activated) co_return;
-        auto settled = Pumped();
-        co_await settled;
-        if (window && window->isVisible() && StackingIndex(*window) < StackingIndex(*main))
+        // The window manager restacks the main window and the windows that
+        // belong to it in steps of its own, after the activation: the walk
+        // waits until the window is in front again, which a fault never puts
+        // it.
+        auto inFront = TUntil(
+            [&window, main] {
+                return !window || !window->isVisible() || StackingIndex(*window) >= StackingIndex(*main);
+            },
+            10000);
+        if (!co_await inFront)
             Fail(name, "the window goes behind the main window when the main window is clicked");
     }
 

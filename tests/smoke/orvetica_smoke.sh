@@ -158,4 +158,4 @@ CHECK
 export ORVETICA_CONFIG_DIR="$work/config" ORVETICA_USER_DIR="$work/user" XDG_RUNTIME_DIR="$work/runtime"
 export ORVETICA_REPORT_WINDOWS=1
 unset QT_QPA_PLATFORM
-xvfb-run -a -s "-screen 0 1280x800x24" "$work/session.sh" "$program" "$image" "$screenshot" "$work"
+"$(dirname "$0")/virtual_display.sh" -s 1280x800x24 "$work/session.sh" "$program" "$image" "$screenshot" "$work"

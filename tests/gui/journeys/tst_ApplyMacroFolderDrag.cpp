@@ -56,7 +56,7 @@ bool DragRowOnto(QListWidget& from, const QString& text, QAbstractScrollArea& on
         carry.stop();
         QTest::mouseMove(target, over - QPoint(4, 4));
         QTest::mouseMove(target, over);
-        reached = QTest::qWaitFor([&] { return drag->target() == target; });
+        reached = QTest::qWaitFor([&] { return drag->target() == target; }, test::kWindowSystemWait);
         QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, over);
     });
     carry.start();
@@ -117,7 +117,7 @@ private slots:
                 return box->result();
             });
             QVERIFY(apply->CBFilter.currentText().startsWith(QStringLiteral("FITS")));
-            QVERIFY(QTest::qWaitForWindowExposed(apply));
+            QVERIFY(QTest::qWaitForWindowExposed(apply, test::kWindowSystemWait));
             QVERIFY(DragRowOnto(apply->LBDir, QStringLiteral("night"), apply->LBImages));
             QCOMPARE(Lines(apply->ImageEntries()),
                      Lines({night + "/a.fit", night + "/b.png", night + "/c.txt"}));
@@ -178,9 +178,11 @@ private slots:
                     QTest::mouseClick(&apply->ButInputDir, Qt::LeftButton);
                 }
                 QVERIFY2(apply->LBDir.Directory() == input, c.What);
-                QVERIFY(QTest::qWaitForWindowExposed(apply));
+                QVERIFY(QTest::qWaitForWindowExposed(apply, test::kWindowSystemWait));
                 QVERIFY2(DragRowOnto(c.List(*apply), c.Row, apply->LBImages), c.What);
-                QVERIFY2(QApplication::focusWidget() == &c.List(*apply), c.What);
+                // The window system hands the keys back once the drag is over.
+                QTRY_VERIFY2_WITH_TIMEOUT(QApplication::focusWidget() == &c.List(*apply), c.What,
+                                          test::kWindowSystemWait);
                 if (c.EscapeStays) {
                     QVERIFY(apply->LBFiles.SelCount() > 0);
                     program.Key(Qt::Key_Escape);
@@ -191,7 +193,8 @@ private slots:
                     QVERIFY(images.count() > 0);
                     QTest::mouseClick(images.viewport(), Qt::LeftButton, Qt::NoModifier,
                                       images.visualItemRect(images.item(0)).center());
-                    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&images));
+                    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(&images),
+                                              test::kWindowSystemWait);
                 }
                 program.Key(Qt::Key_Escape);
                 closed = apply->ModalResult() == vcl::mrCancel;

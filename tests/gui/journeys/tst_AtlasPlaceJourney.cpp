@@ -28,10 +28,11 @@ TFormChart* OpenAtlas(TProgramFixture& program)
 {
     if (!program.ClickMenu("Starchartshow1")) return nullptr;
     auto* atlas = vcl::FindForm<TFormChart>();
-    if (atlas == nullptr || !atlas->isVisible() || !QTest::qWaitForWindowExposed(atlas)) return nullptr;
+    if (atlas == nullptr || !atlas->isVisible() || !QTest::qWaitForWindowExposed(atlas, kWindowSystemWait))
+        return nullptr;
     // A window manager tells the frame it drew a moment after the mapping.
     if (QGuiApplication::platformName() == QLatin1String("xcb") &&
-        !QTest::qWaitFor([atlas] { return atlas->frameGeometry() != atlas->geometry(); }))
+        !QTest::qWaitFor([atlas] { return atlas->frameGeometry() != atlas->geometry(); }, kWindowSystemWait))
         return nullptr;
     return atlas;
 }
@@ -57,13 +58,17 @@ private slots:
         const QRect client = atlas->geometry();
         for (int i = 0; i < 2; ++i) {
             atlas->close();
-            QVERIFY(QTest::qWaitFor([atlas] { return !atlas->isVisible(); }));
-            // The user moves the main window before opening the atlas again.
-            program.Main().move(program.Main().pos() + QPoint(30, 20));
-            test::TProgramFixture::Settle();
+            QVERIFY(QTest::qWaitFor([atlas] { return !atlas->isVisible(); }, test::kWindowSystemWait));
+            // The user moves the main window before opening the atlas again:
+            // the atlas opens once the main window is at its new place, so
+            // that one centred on it again shows.
+            QVERIFY(test::TProgramFixture::MoveWindow(program.Main(), QPoint(30, 20)));
             QCOMPARE(OpenAtlas(program), atlas);
-            QVERIFY2(atlas->frameGeometry() == frame,
-                     qPrintable(Describe(atlas->frameGeometry()) + " instead of " + Describe(frame)));
+            // The window manager may still move the frame it has just drawn.
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                atlas->frameGeometry() == frame,
+                qPrintable(Describe(atlas->frameGeometry()) + " instead of " + Describe(frame)),
+                test::kWindowSystemWait);
             QVERIFY2(atlas->geometry() == client,
                      qPrintable(Describe(atlas->geometry()) + " instead of " + Describe(client)));
         }

@@ -51,8 +51,7 @@ bool GiveKeysToImage(TProgramFixture& program, TMainChild& image)
 {
     TProgramFixture::Activate(program.Main());
     program.Main().SafeSetFocus();
-    TProgramFixture::Settle();
-    return image.SubWindow().isAncestorOf(QApplication::focusWidget());
+    return TProgramFixture::WaitForKeysIn(image.SubWindow());
 }
 
 // Where a user leaves the keys in an image window before pressing a key.
@@ -63,6 +62,8 @@ enum class TKeysIn
     GivenByMainWindow
 };
 
+// The keys are in the image window once the window system has handed the
+// main window the keys, which on a busy desktop comes after the click.
 bool PutKeysIn(TProgramFixture& program, TMainChild& image, TKeysIn where)
 {
     // A click brings the main window to the front too.
@@ -78,8 +79,7 @@ bool PutKeysIn(TProgramFixture& program, TMainChild& image, TKeysIn where)
     case TKeysIn::GivenByMainWindow:
         return GiveKeysToImage(program, image);
     }
-    TProgramFixture::Settle();
-    return image.SubWindow().isAncestorOf(QApplication::focusWidget());
+    return TProgramFixture::WaitForKeysIn(image.SubWindow());
 }
 
 void PressCtrlF4()
@@ -126,10 +126,11 @@ private slots:
         // The window menu's Close names the key.
         QCOMPARE(frame->systemMenu()->actions().constLast()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
 
-        QVERIFY(PutKeysIn(program, *image, TKeysIn(where)));
+        QVERIFY2(PutKeysIn(program, *image, TKeysIn(where)),
+                 qPrintable(test::TProgramFixture::DescribeKeys()));
         PressCtrlF4();
         QTRY_VERIFY(frame.isNull() || !frame->isVisible());
-        QVERIFY(program.Main().MdiArea.subWindowList().isEmpty());
+        QTRY_VERIFY(program.Main().MdiArea.subWindowList().isEmpty());
         QVERIFY(CloseKeyAmbiguities().isEmpty());
     }
 
@@ -153,12 +154,14 @@ private slots:
             QTest::mouseClick(asked == 1 ? &question->ButCancel : &question->ButDontSave, Qt::LeftButton);
         });
 
-        QVERIFY(PutKeysIn(program, *image, TKeysIn::ClickedImage));
+        QVERIFY2(PutKeysIn(program, *image, TKeysIn::ClickedImage),
+                 qPrintable(test::TProgramFixture::DescribeKeys()));
         PressCtrlF4();
         QCOMPARE(asked, 1);
         QVERIFY(!frame.isNull() && frame->isVisible());
 
-        QVERIFY(PutKeysIn(program, *image, TKeysIn::ClickedImage));
+        QVERIFY2(PutKeysIn(program, *image, TKeysIn::ClickedImage),
+                 qPrintable(test::TProgramFixture::DescribeKeys()));
         PressCtrlF4();
         QCOMPARE(asked, 2);
         QTRY_VERIFY(frame.isNull() || !frame->isVisible());

@@ -35,16 +35,6 @@ QPoint OffCentre(const QWidget& form, const QWidget& main)
     return form.frameGeometry().center() - main.frameGeometry().center();
 }
 
-// The main window moved by Step, once the window system has put it there.
-bool MoveMain(QWidget& main, const QPoint& step)
-{
-    const QPoint to = main.frameGeometry().topLeft() + step;
-    main.move(to);
-    const bool moved = QTest::qWaitFor([&] { return main.frameGeometry().topLeft() == to; });
-    TProgramFixture::Settle();
-    return moved;
-}
-
 } // namespace ov::test::tst_dialogplacejourney
 
 namespace {
@@ -85,23 +75,25 @@ private slots:
         for (const TDialogCase& c : cases) {
             QRect firstClient;
             for (int opening = 0; opening < 3; ++opening) {
-                QVERIFY(MoveMain(program.Main(), steps[opening]));
+                QVERIFY(test::TProgramFixture::MoveWindow(program.Main(), steps[opening]));
                 bool seen = false;
                 QRect client;
                 QString place;
                 program.AnswerForms([&](vcl::TForm& form) {
                     if (!c.Is(form)) return;
                     seen = true;
-                    QVERIFY(QTest::qWaitForWindowExposed(&form));
+                    QVERIFY(QTest::qWaitForWindowExposed(&form, test::kWindowSystemWait));
                     // The window manager frames the window and may move it a
                     // moment after it is mapped: the test waits for the
                     // centre it expects, and tells where it found the frame.
-                    const bool centred = QTest::qWaitFor([&] {
-                        const QPoint off = OffCentre(form, program.Main());
-                        const bool framed = QGuiApplication::platformName() != QLatin1String("xcb") ||
-                                            form.frameGeometry() != form.geometry();
-                        return framed && std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
-                    });
+                    const bool centred = QTest::qWaitFor(
+                        [&] {
+                            const QPoint off = OffCentre(form, program.Main());
+                            const bool framed = QGuiApplication::platformName() != QLatin1String("xcb") ||
+                                                form.frameGeometry() != form.geometry();
+                            return framed && std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+                        },
+                        test::kWindowSystemWait);
                     client = form.geometry();
                     place = QString("%1, opening %2: frame %3, window %4, main window %5")
                                 .arg(c.Menu)
@@ -119,7 +111,7 @@ private slots:
                 if (opening == 0) firstClient = client.translated(-program.Main().pos());
                 QVERIFY2(client.translated(-program.Main().pos()) == firstClient, qPrintable(place));
             }
-            QVERIFY(MoveMain(program.Main(), -steps[1] - steps[2]));
+            QVERIFY(test::TProgramFixture::MoveWindow(program.Main(), -steps[1] - steps[2]));
         }
         QVERIFY(program.UnansweredDialogs().empty());
     }

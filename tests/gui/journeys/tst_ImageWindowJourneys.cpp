@@ -55,9 +55,7 @@ QMenu* RightClickImage(test::TProgramFixture& program)
     QTest::mouseMove(&box, middle);
     QTest::mousePress(&box, Qt::RightButton, Qt::NoModifier, middle);
     QTest::mouseRelease(&box, Qt::RightButton, Qt::NoModifier, middle);
-    test::TProgramFixture::Settle();
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    return menu != nullptr && menu->isVisible() ? menu : nullptr;
+    return test::TProgramFixture::WaitForPopupMenu();
 }
 
 QAction* ItemOf(QMenu& menu, const QString& caption)
@@ -474,8 +472,8 @@ private slots:
         QVERIFY(!main.TimerLostFocus.Enabled());
 
         script->showMinimized();
-        test::TProgramFixture::Settle();
-        QVERIFY(main.TimerLostFocus.Enabled());
+        // The window system takes the keys from the minimised window.
+        QTRY_VERIFY_WITH_TIMEOUT(main.TimerLostFocus.Enabled(), test::kWindowSystemWait);
         program.Wait(250);
         QVERIFY(main.focusWidget() != image);
         program.Wait(100);

@@ -45,13 +45,15 @@ QPoint CentredPlace(const QWidget& main)
 TLiveFilterForm* OpenedDialog()
 {
     TLiveFilterForm* form = nullptr;
-    const bool framed = QTest::qWaitFor([&] {
-        form = vcl::FindForm<TLiveFilterForm>();
-        return form != nullptr && form->isVisible() && form->windowHandle() != nullptr &&
-               form->windowHandle()->isExposed() &&
-               (QGuiApplication::platformName() != QLatin1String("xcb") ||
-                form->frameGeometry() != form->geometry());
-    });
+    const bool framed = QTest::qWaitFor(
+        [&] {
+            form = vcl::FindForm<TLiveFilterForm>();
+            return form != nullptr && form->isVisible() && form->windowHandle() != nullptr &&
+                   form->windowHandle()->isExposed() &&
+                   (QGuiApplication::platformName() != QLatin1String("xcb") ||
+                    form->frameGeometry() != form->geometry());
+        },
+        test::kWindowSystemWait);
     return framed ? form : nullptr;
 }
 
@@ -93,8 +95,8 @@ private slots:
             QVERIFY2(form != nullptr, c.Menu);
             // The window manager may still move the frame a moment after it
             // is mapped: the test waits for the place it expects.
-            const bool placed =
-                QTest::qWaitFor([&] { return Near(form->frameGeometry().topLeft(), expected, 2); });
+            const bool placed = QTest::qWaitFor(
+                [&] { return Near(form->frameGeometry().topLeft(), expected, 2); }, test::kWindowSystemWait);
             const QString seen = QString("%1: frame %2, expected at %3, %4 (%5)")
                                      .arg(c.Menu, FrameText(form->frameGeometry()))
                                      .arg(expected.x())
@@ -108,10 +110,8 @@ private slots:
             expected = form->frameGeometry().topLeft();
             where = QString("where %1 was closed by %2").arg(c.Menu, c.Close);
             c.CloseIt(*form);
-            QTRY_VERIFY_WITH_TIMEOUT(vcl::FindForm<TLiveFilterForm>() == nullptr, 5000);
-            const QPoint to = main.frameGeometry().topLeft() + QPoint(48, 32);
-            main.move(to);
-            QVERIFY(QTest::qWaitFor([&] { return main.frameGeometry().topLeft() == to; }));
+            QTRY_VERIFY_WITH_TIMEOUT(vcl::FindForm<TLiveFilterForm>() == nullptr, test::kWindowSystemWait);
+            QVERIFY(test::TProgramFixture::MoveWindow(main, QPoint(48, 32)));
             test::TProgramFixture::Settle();
         }
         QVERIFY(program.UnansweredDialogs().empty());

@@ -54,8 +54,7 @@ bool FocusImage(TProgramFixture& program, TMainChild& image)
 {
     TProgramFixture::Activate(program.Main());
     program.Main().SafeSetFocus();
-    TProgramFixture::Settle();
-    return image.SubWindow().isAncestorOf(QApplication::focusWidget());
+    return TProgramFixture::WaitForKeysIn(image.SubWindow());
 }
 
 std::vector<QPointer<QWidget>> VisibleWindows()

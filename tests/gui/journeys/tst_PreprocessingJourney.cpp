@@ -173,7 +173,8 @@ private slots:
             QCOMPARE(found.size(), 1);
             QTest::mouseClick(folders.viewport(), Qt::LeftButton, {},
                               folders.visualItemRect(found[0]).center());
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&folders));
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(&folders),
+                                      test::kWindowSystemWait);
             program.Key(Qt::Key_Return);
             QCOMPARE(preproc->ModalResult(), vcl::mrNone);
             QVERIFY(preproc->isVisible());

@@ -207,7 +207,7 @@ int32_t EmptyBandAtRight(const QWidget& page, int32_t rows = 1)
 bool ChooseFromButtonMenu(QWidget& button, vcl::TMenuItem& item)
 {
     QTest::mouseClick(&button, Qt::LeftButton);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QMenu* menu = test::TProgramFixture::WaitForPopupMenu();
     if (menu == nullptr) return false;
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(&item.Action()).center());
     test::TProgramFixture::Settle();
@@ -734,10 +734,15 @@ private slots:
         QVERIFY(program.ClickMenu("Open1"));
         QStringList faults;
         std::set<std::string> checked;
-        // A window is looked at once, the first time it shows.
+        // A window is looked at once, the first time it shows, when it is on
+        // the screen: the window manager may still size a window it maps.
         const auto look = [&](QWidget& window, const QString& from) {
             if (!checked.insert(typeid(window).name()).second) return;
-            CheckTexts(window, from + " › " + window.windowTitle(), faults);
+            const QString where = from + " › " + window.windowTitle();
+            if (!QTest::qWaitForWindowExposed(&window, test::kWindowSystemWait))
+                faults << where + ": never on the screen";
+            else
+                CheckTexts(window, where, faults);
         };
         QString from;
         program.AnswerForms([&](vcl::TForm& form) { look(form, from); });
@@ -797,7 +802,7 @@ private slots:
             test::TProgramFixture::Activate(*camera);
             program.Wait(500);
             QTest::mouseClick(&camera->ButOther, Qt::LeftButton);
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QMenu* menu = test::TProgramFixture::WaitForPopupMenu();
             QVERIFY2(menu != nullptr, "the Other button pops up no menu");
             from = "Camera › " + item->Caption();
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(&item->Action()).center());

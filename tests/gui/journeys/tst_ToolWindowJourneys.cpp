@@ -186,8 +186,7 @@ private slots:
         QTest::mouseMove(graph, middle);
         QTest::mousePress(graph, Qt::RightButton, Qt::NoModifier, middle);
         QTest::mouseRelease(graph, Qt::RightButton, Qt::NoModifier, middle);
-        test::TProgramFixture::Settle();
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QMenu* menu = test::TProgramFixture::WaitForPopupMenu();
         QVERIFY(menu != nullptr);
         QAction* saveText = MenuItem(*menu, "Save as text");
         QVERIFY(saveText != nullptr);
@@ -218,8 +217,7 @@ private slots:
         QVERIFY(header != nullptr && StillOpen(*header));
         test::TProgramFixture::Activate(*header);
         QTest::mouseClick(header->MemoHeader->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        test::TProgramFixture::Settle();
-        QVERIFY(header->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(test::TProgramFixture::WaitForKeysIn(*header));
 
         TEscapeOutcome outcome;
         program.AnswerDialog(PressEscapeIn(outcome));

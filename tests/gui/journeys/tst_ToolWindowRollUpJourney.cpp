@@ -33,12 +33,14 @@ void FocusImage(TProgramFixture& program)
         const QWidget* focus = QApplication::focusWidget();
         return focus != nullptr && (focus == image || image->isAncestorOf(focus));
     };
-    QVERIFY(QTest::qWaitFor([&] {
-        if (imageHasKeys()) return true;
-        program.Main().activateWindow();
-        image->setFocus();
-        return false;
-    }));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (imageHasKeys()) return true;
+            program.Main().activateWindow();
+            image->setFocus();
+            return false;
+        },
+        kWindowSystemWait));
 }
 
 // Esc where the user's keys go, with nothing clicked before it.
@@ -85,7 +87,7 @@ private slots:
         QVERIFY(program.ClickMenu("Statistics1"));
         TFormStats* statistics = vcl::FindForm<TFormStats>();
         QVERIFY(statistics != nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(statistics));
+        QVERIFY(QTest::qWaitForWindowExposed(statistics, test::kWindowSystemWait));
         const QSize size = statistics->size();
         QVERIFY2(size.width() > statistics->minimumWidth() && size.height() > statistics->minimumHeight(),
                  qPrintable(Describe(size)));
@@ -98,7 +100,7 @@ private slots:
             QTRY_VERIFY2(!statistics->isVisible(), qPrintable(QString("%1: %2").arg(i).arg(DescribeFocus())));
             Escape(program);
             QTRY_VERIFY2(statistics->isVisible(), qPrintable(QString("%1: %2").arg(i).arg(DescribeFocus())));
-            QVERIFY(QTest::qWaitForWindowExposed(statistics));
+            QVERIFY(QTest::qWaitForWindowExposed(statistics, test::kWindowSystemWait));
             // The window system has mapped it where it ends up.
             QTRY_COMPARE(statistics->windowHandle()->geometry().size(), statistics->size());
             QTRY_VERIFY2(statistics->frameGeometry().topLeft() == place,
@@ -106,8 +108,8 @@ private slots:
                                         .arg(i)
                                         .arg(Describe(statistics->frameGeometry().topLeft()))
                                         .arg(Describe(place))));
-            QVERIFY2(statistics->size() == size,
-                     qPrintable(QString("%1: %2").arg(i).arg(Describe(statistics->size()))));
+            QTRY_VERIFY2(statistics->size() == size,
+                         qPrintable(QString("%1: %2").arg(i).arg(Describe(statistics->size()))));
         }
         // The main window takes the keys back: the statistics window,
         // deactivated, keeps its size for the next one.
@@ -116,8 +118,8 @@ private slots:
         QVERIFY(program.ClickMenu("Statistics1"));
         const std::vector<TFormStats*> all = vcl::FormsOf<TFormStats>();
         QCOMPARE(all.size(), size_t(2));
-        QVERIFY(QTest::qWaitForWindowExposed(all[1]));
-        QVERIFY2(all[1]->size() == size, qPrintable(Describe(all[1]->size())));
+        QVERIFY(QTest::qWaitForWindowExposed(all[1], test::kWindowSystemWait));
+        QTRY_VERIFY2(all[1]->size() == size, qPrintable(Describe(all[1]->size())));
     }
 };
 

@@ -29,7 +29,10 @@
 // deep-sky objects and names, the planetary series) calls ShipProgramTables.
 //
 // Time. Timers run in virtual time (Wait); the clock the program reads moves
-// with them. Nothing waits for a real timer.
+// with them. Nothing waits for a real timer. What the window system does (a
+// window shown, framed or activated, the keys handed over) comes when it
+// comes: a journey waits for it, up to kWindowSystemWait, and never looks
+// once after a settle.
 //
 // One fixture at a time; it restores the test application's state when it
 // goes (the program's windows freed, the commands finalised, the services
@@ -83,6 +86,10 @@
 
 namespace ov::test {
 
+// How long a journey waits for the window system: a desktop on a busy machine
+// answers within seconds, a fault never.
+constexpr int kWindowSystemWait = 20000;
+
 // A file of the test data folder (tests/data).
 inline std::string DataFile(const std::string& name)
 {
@@ -120,13 +127,13 @@ public:
         program_->OnEnded = [this] { ended_ = true; };
         Main().OpenDialog().Runner = [this](QDialog& dialog) { return Answer(dialog); };
         program_->Show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+        QVERIFY(QTest::qWaitForWindowExposed(&Main(), kWindowSystemWait));
         // The splash ends after a few of its ticks and enables the main window.
         for (int i = 0; i < 50 && (program_->Splash() != nullptr || !Main().isEnabled()); ++i)
             Wait(200);
         QVERIFY(Main().isEnabled());
         Main().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&Main()));
+        QVERIFY(QTest::qWaitForWindowActive(&Main(), kWindowSystemWait));
     }
 
     ~TProgramFixture()
@@ -268,6 +275,52 @@ public:
                                          : QStringLiteral("none"))));
     }
 
+    // Whether the keys are in Window (a window, or a control and what it
+    // holds) once the window system has handed them over; false when they do
+    // not come there.
+    static bool WaitForKeysIn(const QWidget& window)
+    {
+        return QTest::qWaitFor([&window] { return window.isAncestorOf(QApplication::focusWidget()); },
+                               kWindowSystemWait);
+    }
+
+    // Where the keys are and which window is active, for a failure's message.
+    static QString DescribeKeys()
+    {
+        QString chain;
+        for (const QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget())
+            chain += QString("%1(%2) < ").arg(w->metaObject()->className(), w->objectName());
+        const QWidget* active = QApplication::activeWindow();
+        const QWindow* focus = QGuiApplication::focusWindow();
+        return QString("keys: %1; active window: %2; focus window: %3")
+            .arg(chain.isEmpty() ? QStringLiteral("nowhere") : chain,
+                 active != nullptr ? active->windowTitle() : QStringLiteral("none"),
+                 focus != nullptr ? focus->title() : QStringLiteral("none"));
+    }
+
+    // The popup menu a click has opened, once it is on the screen; null when
+    // none comes.
+    static QMenu* WaitForPopupMenu()
+    {
+        QMenu* menu = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&menu] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu != nullptr && menu->isVisible();
+            },
+            kWindowSystemWait);
+        return shown ? menu : nullptr;
+    }
+
+    // The user moves Window (its frame) by Step; false when the window
+    // system does not put it there.
+    static bool MoveWindow(QWidget& window, const QPoint& step)
+    {
+        const QPoint to = window.frameGeometry().topLeft() + step;
+        window.move(to);
+        return QTest::qWaitFor([&] { return window.frameGeometry().topLeft() == to; }, kWindowSystemWait);
+    }
+
     // Virtual time passes: timers that fall due fire, events are handled.
     void Wait(uint32_t ms)
     {
@@ -388,8 +441,15 @@ private:
             form.SetModalResult(vcl::mrCancel);
             return;
         }
+        // A user answers a form once it is on the screen with the keys. Qt
+        // counts a window active as soon as the window it belongs to is, so
+        // the fixture waits for the form itself to take the keys: a form
+        // answered before the window manager has mapped it is mapped and
+        // given the keys after it has closed, and they stay in it.
         form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY2(
+            QTest::qWaitFor([&form] { return QApplication::activeWindow() == &form; }, kWindowSystemWait),
+            qPrintable(form.windowTitle() + " does not take the keys; " + DescribeKeys()));
         formAnswer_(form);
         if (form.ModalResult() == vcl::mrNone && form.isVisible()) form.SetModalResult(vcl::mrCancel);
     }
