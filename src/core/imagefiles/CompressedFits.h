@@ -46,11 +46,12 @@ struct TFitsImageShape
 // - 256 when the tile cards of a compressed image in the file would make the
 //   library divide by zero as it passes (a tile side or Rice block size of
 //   0), when the image is missing, of another size than Shape, its table
-//   lies about its tiles, its Rice tiles cannot hold the samples BITPIX
-//   announces or come in blocks of other than 16 or 32 pixels (TRiceImage::
-//   Open, before any tile reaches the library), a Rice-coded tile would make
-//   the library's decoder
-//   read past its bytes (RiceTiles.h; refused before the planes are reserved
+//   lies about its tiles, its tiles (Rice, gzipped, HCOMPRESS or PLIO)
+//   cannot hold the samples BITPIX announces, a gzipped tile does not
+//   inflate to exactly its pixels' samples, Rice tiles come in blocks of
+//   other than 16 or 32 pixels (TRiceImage::Open, before any tile reaches
+//   the library), a Rice-coded tile would make the library's decoder read
+//   past its bytes (RiceTiles.h; refused before the planes are reserved
 //   when its bytes cannot hold its samples), or the library reports any error
 //   while reading;
 // - 1280 when the scale spoils a sample the library decoded (DecodeSamples)

@@ -259,7 +259,8 @@ struct TDescriptorColumn
     int64_t ElementBytes = 0;
 };
 
-// The table's geometry and the Rice parameters, as the library reads them.
+// The table's geometry and, for Rice tiles, the Rice parameters, as the
+// library reads them.
 struct TRiceTable
 {
     // ZBITPIX: the samples the library makes of the tiles.
@@ -290,15 +291,12 @@ struct TRiceTable
     std::array<int64_t, kMaxTileAxes> Tiles{};
 };
 
-// False when a card the walk needs is missing or out of range; the library
-// refuses such a table by itself as well.
-bool ReadRiceTable(const TCFitsioLibrary& fits, TFile* file, TRiceTable& t)
+// The Rice block size and sample bytes (ZVAL1, ZVAL2); false for values the
+// walk does not follow.
+bool ReadRiceParameters(const TCFitsioLibrary& fits, TFile* file, TRiceTable& t)
 {
     long long value = 0;
     bool found = false;
-    if (!IntegerKey(fits, file, "ZBITPIX", value)) return false;
-    t.Bitpix = value;
-    t.Unquantised = SameTextIgnoringCase(TextKey(fits, file, "ZQUANTIZ", found), "NONE");
     if (!IntegerKey(fits, file, "ZVAL1", value)) return false;
     t.BlockSize = value;
     const bool oldFormat = SameTextIgnoringCase(TextKey(fits, file, "ZNAME2", found), "NOISEBIT");
@@ -312,7 +310,20 @@ bool ReadRiceTable(const TCFitsioLibrary& fits, TFile* file, TRiceTable& t)
     // and decodes any size, but in a larger block a few bytes may stand for
     // any number of pixels (a block of equal samples costs its split alone),
     // so that nothing would bound what a tile's bytes may claim.
-    if (t.BlockSize != 16 && t.BlockSize != 32) return false;
+    return t.BlockSize == 16 || t.BlockSize == 32;
+}
+
+// False when a card the walk needs is missing or out of range; the library
+// refuses such a table by itself as well. The Rice parameters are read for
+// Rice tiles only (Rice).
+bool ReadRiceTable(const TCFitsioLibrary& fits, TFile* file, bool rice, TRiceTable& t)
+{
+    long long value = 0;
+    bool found = false;
+    if (!IntegerKey(fits, file, "ZBITPIX", value)) return false;
+    t.Bitpix = value;
+    t.Unquantised = SameTextIgnoringCase(TextKey(fits, file, "ZQUANTIZ", found), "NONE");
+    if (rice && !ReadRiceParameters(fits, file, t)) return false;
 
     long long fields = 0, rowBytes = 0, rows = 0, axes = 0;
     if (!IntegerKey(fits, file, "TFIELDS", fields) || !IntegerKey(fits, file, "NAXIS1", rowBytes) ||
@@ -412,32 +423,58 @@ bool ReadTableRows(std::FILE* stream, int64_t fileBytes, const TRiceTable& t, st
     return ReadExactAt(stream, t.DataStart, table.data(), table.size());
 }
 
-bool IsRiceCoded(const TCFitsioLibrary& fits, TFile* file)
+// How the tiles are coded, for the checks made before the library reads them.
+enum class TCoding
+{
+    Rice,
+    Gzip,
+    // HCOMPRESS_1 and PLIO_1: integers decoded into the library's buffer of
+    // ints.
+    IntegerCoded,
+    // Left to the library as it stands.
+    Other,
+};
+
+TCoding CodingOf(const TCFitsioLibrary& fits, TFile* file)
 {
     bool found = false;
     const std::string type = TextKey(fits, file, "ZCMPTYPE", found);
-    return SameTextIgnoringCase(type, "RICE_1") || SameTextIgnoringCase(type, "RICE_ONE");
+    if (SameTextIgnoringCase(type, "RICE_1") || SameTextIgnoringCase(type, "RICE_ONE")) return TCoding::Rice;
+    if (SameTextIgnoringCase(type, "GZIP_1") || SameTextIgnoringCase(type, "GZIP_2")) return TCoding::Gzip;
+    if (SameTextIgnoringCase(type, "HCOMPRESS_1") || SameTextIgnoringCase(type, "PLIO_1"))
+        return TCoding::IntegerCoded;
+    return TCoding::Other;
+}
+
+// Every tile that has bytes in COMPRESSED_DATA has them within the file and
+// passes Fits (the tile's bytes, its row).
+template <typename TFits>
+bool EveryCodedTileFits(std::FILE* stream, int64_t fileBytes, const TRiceTable& t,
+                        const std::vector<uint8_t>& table, TFits fits)
+{
+    std::vector<uint8_t> tile;
+    for (int64_t row = 0; row < t.Rows; ++row) {
+        const auto [count, offset] = TileDescriptor(t, table, row);
+        // Tiles without coded bytes are read from the other columns.
+        if (count == 0) continue;
+        if (count > INT32_MAX || offset > static_cast<uint64_t>(INT64_MAX / 2)) return false;
+        const int64_t at = t.DataStart + t.Heap + static_cast<int64_t>(offset);
+        if (!FileHolds(fileBytes, at, static_cast<int64_t>(count))) return false;
+        tile.resize(count);
+        if (!ReadExactAt(stream, at, tile.data(), tile.size()) || !fits(tile, row)) return false;
+    }
+    return true;
 }
 
 // Every tile that has Rice bytes passes RiceStreamFits, its bytes within the
 // file.
 bool WalkTiles(std::FILE* stream, int64_t fileBytes, const TRiceTable& t, const std::vector<uint8_t>& table)
 {
-    std::vector<uint8_t> tile;
-    for (int64_t row = 0; row < t.Rows; ++row) {
-        const auto [count, offset] = TileDescriptor(t, table, row);
-        // Tiles without Rice bytes are read from the other columns.
-        if (count == 0) continue;
-        if (count > INT32_MAX || offset > static_cast<uint64_t>(INT64_MAX / 2)) return false;
-        const int64_t at = t.DataStart + t.Heap + static_cast<int64_t>(offset);
-        if (!FileHolds(fileBytes, at, static_cast<int64_t>(count))) return false;
-        tile.resize(count);
-        if (!ReadExactAt(stream, at, tile.data(), tile.size()) ||
-            !RiceStreamFits(tile.data(), tile.size(), TilePixels(t, row), static_cast<int32_t>(t.BlockSize),
-                            static_cast<int32_t>(t.BytePix)))
-            return false;
-    }
-    return true;
+    return EveryCodedTileFits(
+        stream, fileBytes, t, table, [&t](const std::vector<uint8_t>& tile, int64_t row) {
+            return RiceStreamFits(tile.data(), tile.size(), TilePixels(t, row),
+                                  static_cast<int32_t>(t.BlockSize), static_cast<int32_t>(t.BytePix));
+        });
 }
 
 // The bytes of the first gzip member of Length bytes at Bytes, inflated as
@@ -496,6 +533,44 @@ bool StoredTilesFit(std::FILE* stream, int64_t fileBytes, const TRiceTable& t,
     return true;
 }
 
+// The bytes of a pixel in a gzipped tile of COMPRESSED_DATA: the samples of
+// ZBITPIX, or the 4-byte integers of floats quantised with a scale and zero
+// of each tile; 0 for a ZBITPIX of no FITS samples.
+int64_t GzipSampleBytes(const TRiceTable& t)
+{
+    switch (t.Bitpix) {
+    case 8:
+    case 16:
+    case 32:
+    case 64:
+        return t.Bitpix / 8;
+    case -32:
+        return 4;
+    case -64:
+        return t.ScaleColumns && !t.Unquantised ? 4 : 8;
+    default:
+        return 0;
+    }
+}
+
+// Every gzipped tile of COMPRESSED_DATA inflates to exactly its pixels'
+// samples (GzipSampleBytes), its bytes within the file. The library takes a
+// tile's samples to be of the width its size gives and converts them as
+// ZBITPIX says, so a tile of other samples is read as garbage, or past the
+// buffer the library made for it; and a small file cannot claim a large
+// image whose tiles it does not hold.
+bool GzipTilesFit(std::FILE* stream, int64_t fileBytes, const TRiceTable& t,
+                  const std::vector<uint8_t>& table)
+{
+    const int64_t sampleBytes = GzipSampleBytes(t);
+    return sampleBytes > 0 &&
+           EveryCodedTileFits(stream, fileBytes, t, table,
+                              [&](const std::vector<uint8_t>& tile, int64_t row) {
+                                  const int64_t samples = TilePixels(t, row) * sampleBytes;
+                                  return GzipMemberBytes(tile.data(), tile.size(), samples) == samples;
+                              });
+}
+
 // The fewest bytes a stream of Pixels samples may take: its first sample and
 // the split of every block, a block being at most 32 pixels.
 int64_t LeastStreamBytes(const TRiceTable& t, int64_t pixels)
@@ -546,14 +621,25 @@ TRiceImage::TOpen TRiceImage::Open(const TCFitsioLibrary& fits, TFile* file, con
                                    int32_t code)
 {
     tiles_.clear();
-    if (!IsRiceCoded(fits, file)) return TOpen::Library;
+    const TCoding coding = CodingOf(fits, file);
+    if (coding == TCoding::Other) return TOpen::Library;
     TRiceTable t;
-    if (!ReadRiceTable(fits, file, t) || !TilesHoldBitpix(t, code)) return TOpen::Refused;
+    if (!ReadRiceTable(fits, file, coding == TCoding::Rice, t)) return TOpen::Refused;
+    // Gzipped tiles say by their size what they hold, which is checked
+    // against ZBITPIX below; the others hold what TilesHoldBitpix allows.
+    if (coding == TCoding::Gzip ? code != (t.Bitpix < 0 ? 1 - t.Bitpix : t.Bitpix)
+                                : !TilesHoldBitpix(t, code))
+        return TOpen::Refused;
     const platform::TFilePtr stream = platform::OpenRegularFileStream(fileName);
     if (stream == nullptr) return TOpen::Refused;
     const int64_t fileBytes = FileSizeOf(stream.get());
     std::vector<uint8_t> table;
     if (!ReadTableRows(stream.get(), fileBytes, t, table)) return TOpen::Refused;
+    if (coding != TCoding::Rice)
+        return (coding != TCoding::Gzip || GzipTilesFit(stream.get(), fileBytes, t, table)) &&
+                       StoredTilesFit(stream.get(), fileBytes, t, table)
+                   ? TOpen::Library
+                   : TOpen::Refused;
 
     // Integer samples in the one column of Rice bytes, tiles one plane deep:
     // the table holds nothing else for the library to apply.

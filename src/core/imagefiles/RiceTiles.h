@@ -45,6 +45,9 @@ public:
         // Not Rice coded, or Rice tiles this reader leaves to CFITSIO, every
         // tile that has Rice bytes passing RiceStreamFits within the file,
         // every float tile stored beside them holding its pixels' samples.
+        // Tiles of the other codings the library decodes once they can hold
+        // what ZBITPIX announces: every gzipped tile inflating to exactly its
+        // pixels' samples, HCOMPRESS and PLIO tiles as Rice tiles.
         Library,
         // Tiles this reader decodes (ReadPlane): each lies within the file
         // and has at least the bytes of its first sample and of each block's
@@ -69,7 +72,8 @@ public:
     // 33 for -32, 65 for -64). Rice tiles that cannot hold the samples the
     // code announces are refused (the library would convert them as other
     // samples, reading past its buffers), as are blocks of other than 16 or
-    // 32 pixels; tiles decoded here whose planes would take far more memory
+    // 32 pixels, and so are gzipped, HCOMPRESS and PLIO tiles that cannot
+    // hold them; tiles decoded here whose planes would take far more memory
     // than the file are walked whole before the planes are reserved.
     TOpen Open(const TCFitsioLibrary& fits, TCFitsioLibrary::TFile* file, const std::string& fileName,
                int32_t code);

@@ -332,14 +332,15 @@ TEST(RiceTiles, AFileWhoseTilesRunPastTheirBytesIsRefused)
 
 #ifdef ORVETICA_TEST_FPACK
 // A plain image of the cards and big-endian samples, packed by fpack with
-// Options (Rice tiles); the packed file's bytes.
+// Options in the coding of Coding (Rice tiles by default); the packed file's
+// bytes.
 std::string Fpacked(const TTempFolder& folder, const std::vector<std::string>& cards, const std::string& data,
-                    const std::string& options)
+                    const std::string& options, const std::string& coding = "-r")
 {
     const std::string plain = folder.Write("plain.fits", fitstest::FitsBytes(cards, data));
     const std::string packed = folder / "plain.fits.fz";
     std::remove(packed.c_str());
-    EXPECT_EQ(fitstest::RunCommand(std::string(ORVETICA_TEST_FPACK) + " -r " + options + " -O " +
+    EXPECT_EQ(fitstest::RunCommand(std::string(ORVETICA_TEST_FPACK) + " " + coding + " " + options + " -O " +
                                    fitstest::Quoted(packed) + " " + fitstest::Quoted(plain)),
               0);
     return platform::test::ReadBytes(packed);
@@ -386,6 +387,8 @@ std::string Ramp(int bitpix, int width, int height, double from, double step)
         return fitstest::BigEndian<int16_t>(values);
     case 32:
         return fitstest::BigEndian<int32_t>(values);
+    case -64:
+        return fitstest::BigEndian<double>(values);
     default:
         return fitstest::BigEndian<float>(values);
     }
@@ -500,6 +503,99 @@ TEST(RiceTiles, TilesThatCannotHoldTheSamplesOfZbitpixAreRefused)
         bool keptSize = false;
         EXPECT_EQ(OpenStatus(path, keptSize), kStatusNotLoaded) << c.what;
         EXPECT_TRUE(keptSize) << c.what;
+    }
+}
+
+// The same lies in files of gzipped, HCOMPRESS and PLIO tiles. The library
+// takes a gzipped tile's samples to be of the width its size gives: a 16-bit
+// tile of an image said to be -32 is read past its buffer, others as
+// garbage, or turned into samples of another width; and a tile that
+// inflates to fewer samples than its pixels would let a small file claim a
+// large image. HCOMPRESS and PLIO tiles hold integers, which the library
+// takes for floats stored as they are unless a scale and zero of each tile
+// come with them. Every file as packed opens as the library reads it.
+TEST(RiceTiles, TilesOfOtherCodingsThatCannotHoldTheSamplesOfZbitpixAreRefused)
+{
+    TTempFolder folder;
+    const auto packed = [&](int bitpix, const std::string& coding, const std::string& options,
+                            const std::string& name) {
+        const std::string bytes = Fpacked(folder, fitstest::ImageCards(bitpix, {20, 20}),
+                                          Ramp(bitpix, 20, 20, bitpix < 0 ? -300 : 0, 37), options, coding);
+        EXPECT_NE(bytes.find("'" + name), std::string::npos) << coding;
+        return bytes;
+    };
+    const std::string gzip16 = packed(16, "-g", "", "GZIP_1");
+    const std::string gzip2of16 = packed(16, "-g2", "", "GZIP_2");
+    const std::string gzip32 = packed(32, "-g", "", "GZIP_1");
+    const std::string tiles16 =
+        Fpacked(folder, fitstest::ImageCards(16, {32, 32}), Ramp(16, 32, 32, -300, 37), "-t 16,16", "-g");
+    const std::string lossless = packed(-32, "-g", "-q 0", "GZIP_1");
+    ASSERT_NE(lossless.find("'NONE"), std::string::npos);
+    const std::string quantised = packed(-32, "-g", "", "GZIP_1");
+    const std::string quantised64 = packed(-64, "-g2", "", "GZIP_2");
+    const std::string lossless64 = packed(-64, "-g", "-q 0", "GZIP_1");
+    const std::string hcompress16 = packed(16, "-h", "", "HCOMPRESS_1");
+    const std::string hcompressFloats = packed(-32, "-h", "", "HCOMPRESS_1");
+    const std::string plio16 = packed(16, "-p", "", "PLIO_1");
+    for (const std::string* floats : {&quantised, &quantised64, &hcompressFloats})
+        ASSERT_NE(floats->find("'ZSCALE  '"), std::string::npos);
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"gzipped 16-bit rows", gzip16, true},
+        {"gzipped and shuffled 16-bit rows", gzip2of16, true},
+        {"gzipped 32-bit rows", gzip32, true},
+        {"gzipped 16-bit tiles", tiles16, true},
+        {"gzipped floats as they are", lossless, true},
+        {"gzipped doubles as they are", lossless64, true},
+        {"gzipped quantised floats", quantised, true},
+        {"gzipped quantised doubles", quantised64, true},
+        {"HCOMPRESS 16-bit rows", hcompress16, true},
+        {"HCOMPRESS quantised floats", hcompressFloats, true},
+        // Quantised tiles make doubles as well as floats.
+        {"HCOMPRESS quantised floats said to be -64", WithCards(hcompressFloats, {IntCard("ZBITPIX", -64)}),
+         true},
+        {"PLIO 16-bit rows", plio16, true},
+        {"gzipped 16-bit rows said to be -32", WithCards(gzip16, {IntCard("ZBITPIX", -32)}), false},
+        {"gzipped 16-bit tiles said to be -32", WithCards(tiles16, {IntCard("ZBITPIX", -32)}), false},
+        {"gzipped 16-bit rows said to be -64", WithCards(gzip16, {IntCard("ZBITPIX", -64)}), false},
+        {"gzipped and shuffled 16-bit rows said to be -64", WithCards(gzip2of16, {IntCard("ZBITPIX", -64)}),
+         false},
+        {"gzipped 16-bit rows said to be 32", WithCards(gzip16, {IntCard("ZBITPIX", 32)}), false},
+        {"gzipped 16-bit rows said to be 8", WithCards(gzip16, {IntCard("ZBITPIX", 8)}), false},
+        {"gzipped 32-bit rows said to be -64", WithCards(gzip32, {IntCard("ZBITPIX", -64)}), false},
+        {"gzipped floats as they are said to be -64", WithCards(lossless, {IntCard("ZBITPIX", -64)}), false},
+        {"gzipped floats as they are said to be 16", WithCards(lossless, {IntCard("ZBITPIX", 16)}), false},
+        {"gzipped doubles as they are said to be -32", WithCards(lossless64, {IntCard("ZBITPIX", -32)}),
+         false},
+        {"gzipped quantised doubles said to be unquantised",
+         WithCards(quantised64, {StringCard("ZQUANTIZ", "NONE")}), false},
+        {"gzipped 16-bit rows said to be 30000 pixels wide",
+         WithCards(gzip16, {IntCard("ZNAXIS1", 30000), IntCard("ZTILE1", 30000)}), false},
+        {"HCOMPRESS 16-bit rows said to be -32", WithCards(hcompress16, {IntCard("ZBITPIX", -32)}), false},
+        {"HCOMPRESS 16-bit rows said to be -64", WithCards(hcompress16, {IntCard("ZBITPIX", -64)}), false},
+        {"HCOMPRESS quantised floats said to be unquantised",
+         WithCards(hcompressFloats, {StringCard("ZQUANTIZ", "NONE")}), false},
+        {"PLIO 16-bit rows said to be -32", WithCards(plio16, {IntCard("ZBITPIX", -32)}), false},
+        {"PLIO 16-bit rows said to be -64", WithCards(plio16, {IntCard("ZBITPIX", -64)}), false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.Write("lying.fits.fz", c.bytes);
+        if (c.opens) {
+            ExpectOpensAsCfitsio(path, c.what);
+            continue;
+        }
+        // Refused before a plane is reserved for the image.
+        TAllocationLimit limit;
+        bool keptSize = false;
+        EXPECT_EQ(OpenStatus(path, keptSize), kStatusNotLoaded) << c.what;
+        EXPECT_TRUE(keptSize) << c.what;
+        EXPECT_LT(TAllocationLimit::Largest, TAllocationLimit::kSmall) << c.what;
     }
 }
 
