@@ -277,14 +277,20 @@ TEST(FormulaFilter, MathErrorOnAnotherThreadStopsEveryWorker)
     const auto before = image.CreateLike(true, false);
     const std::thread::id caller = std::this_thread::get_id();
     const THookGuard hook([&](int32_t, int32_t done, int32_t, int32_t) {
-        if (done == 0 && std::this_thread::get_id() == caller)
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (std::this_thread::get_id() == caller) {
+            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        } else if (done > 3) {
+            // The rows after the failing one go at a row every 2 ms a
+            // worker: on a busy machine the failing row's worker may wait
+            // its turn for a while, and the others must not finish the image
+            // meanwhile. Workers that go on still change every row.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         return true;
     });
     EXPECT_EQ(FormulaFilter(image, nullptr, nullptr, "(if(y = 3, -1, 1))^0.5 * 0 + v + 1"), "Math");
     // Workers that went on would have changed nearly every row; those that
-    // stop leave most untouched, also on a busy machine or under a checker
-    // where the failing row's worker waits its turn for a while.
+    // stop leave most untouched.
     int32_t untouched = 0;
     for (int32_t y = 0; y < 2000; ++y)
         untouched += image.Main->GetPixelFast(5, y) == before->Main->GetPixelFast(5, y);
