@@ -29,6 +29,33 @@ protected:
         return folder_.Write(name, FitsBytes(cards, data));
     }
 
+    // Adds to Paths the tile-compressed copies of Paths[0], written from Cards
+    // and Data, that the peers make: GZIP tiles by CFITSIO (which compresses
+    // no 64-bit integers) and, of integer samples, Rice tiles by fpack (which
+    // would quantise floats). Stem names them.
+    void AddCompressedCopies(std::vector<std::string>& paths, const std::vector<std::string>& cards,
+                             const std::string& data, int bitpix, const std::string& stem)
+    {
+        if (bitpix == 64) return;
+#ifdef ORVETICA_TEST_CFITSIO
+        const std::string gzip = folder_ / (stem + "-gzip.fz");
+        if (WriteCompressedCopy(gzip, cards, data) == 0)
+            paths.push_back(gzip);
+        else
+            ADD_FAILURE() << "CFITSIO made no copy of " << paths[0];
+#endif
+#ifdef ORVETICA_TEST_FPACK
+        if (bitpix < 0) return;
+        const std::string rice = folder_ / (stem + "-rice.fz");
+        std::remove(rice.c_str());
+        if (RunCommand(std::string(ORVETICA_TEST_FPACK) + " -r -O " + Quoted(rice) + " " + Quoted(paths[0]) +
+                       " 2>/dev/null") == 0)
+            paths.push_back(rice);
+        else
+            ADD_FAILURE() << "fpack made no copy of " << paths[0];
+#endif
+    }
+
     TTempFolder folder_;
 };
 
@@ -429,23 +456,8 @@ TEST_F(FitsReader, SamplesAndScaleCardsAtTheEdgesOfThePlanes)
             ASSERT_EQ(peer.status, 0) << c.what;
             EXPECT_TRUE(SameBits(peer.Plane(1), c.pixels)) << c.what;
         }
-        // The library compresses no 64-bit integers.
-        if (c.bitpix != 64) {
-            paths.push_back(folder_ / "edge-gzip.fz");
-            ASSERT_EQ(WriteCompressedCopy(paths.back(), cards, data), 0) << c.what;
-        }
 #endif
-#ifdef ORVETICA_TEST_FPACK
-        // fpack would quantise floats.
-        if (c.bitpix > 0 && c.bitpix != 64) {
-            paths.push_back(folder_ / "edge-rice.fz");
-            std::remove(paths.back().c_str());
-            ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_FPACK) + " -r -O " + Quoted(paths.back()) + " " +
-                                 Quoted(paths[0]) + " 2>/dev/null"),
-                      0)
-                << c.what;
-        }
-#endif
+        AddCompressedCopies(paths, cards, data, c.bitpix, "edge");
         for (const std::string& path : paths) {
             TLoad load;
             load.image.Resize(5, 7, false);
@@ -513,19 +525,8 @@ TEST_F(FitsReader, ABscaleThatLeavesNoValueIsJudgedOnTheWholeImage)
             ASSERT_EQ(peer.status, 0) << c.what;
             EXPECT_TRUE(SameBits(peer.pixels, expected)) << c.what;
         }
-        paths.push_back(folder_ / "small-gzip.fz");
-        ASSERT_EQ(WriteCompressedCopy(paths.back(), cards, data), 0) << c.what;
 #endif
-#ifdef ORVETICA_TEST_FPACK
-        if (c.bitpix > 0) {
-            paths.push_back(folder_ / "small-rice.fz");
-            std::remove(paths.back().c_str());
-            ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_FPACK) + " -r -O " + Quoted(paths.back()) + " " +
-                                 Quoted(paths[0]) + " 2>/dev/null"),
-                      0)
-                << c.what;
-        }
-#endif
+        AddCompressedCopies(paths, cards, data, c.bitpix, "small");
         for (const std::string& path : paths) {
             TLoad load;
             load.image.Resize(5, 7, false);
