@@ -56,6 +56,21 @@ protected:
 #endif
     }
 
+    // Opens Path into Load over an image of 5 x 7, as into a window that
+    // holds one; the file must give Status, and one that does not open must
+    // leave that image as it was. True when the file opened, for the caller
+    // to check its pixels.
+    static bool OpensOverAnImage(TLoad& load, const std::string& path, int32_t status,
+                                 const std::string& what)
+    {
+        load.image.Resize(5, 7, false);
+        Load(load, path);
+        EXPECT_EQ(load.Status(), status) << what << " " << path;
+        if (status == 130) return true;
+        EXPECT_TRUE(load.image.HasSize(5, 7)) << what << " " << path;
+        return false;
+    }
+
     TTempFolder folder_;
 };
 
@@ -460,13 +475,7 @@ TEST_F(FitsReader, SamplesAndScaleCardsAtTheEdgesOfThePlanes)
         AddCompressedCopies(paths, cards, data, c.bitpix, "edge");
         for (const std::string& path : paths) {
             TLoad load;
-            load.image.Resize(5, 7, false);
-            Load(load, path);
-            EXPECT_EQ(load.Status(), c.status) << c.what << " " << path;
-            if (c.status != 130) {
-                EXPECT_TRUE(load.image.HasSize(5, 7)) << c.what << " " << path;
-                continue;
-            }
+            if (!OpensOverAnImage(load, path, c.status, c.what)) continue;
             ASSERT_TRUE(load.image.HasSize(2, 1)) << c.what << " " << path;
             EXPECT_TRUE(SameBits(PlaneValues(*load.image.Main), c.pixels)) << c.what << " " << path;
         }
@@ -529,13 +538,7 @@ TEST_F(FitsReader, ABscaleThatLeavesNoValueIsJudgedOnTheWholeImage)
         AddCompressedCopies(paths, cards, data, c.bitpix, "small");
         for (const std::string& path : paths) {
             TLoad load;
-            load.image.Resize(5, 7, false);
-            Load(load, path);
-            EXPECT_EQ(load.Status(), c.status) << c.what << " " << path;
-            if (c.status != 130) {
-                EXPECT_TRUE(load.image.HasSize(5, 7)) << c.what << " " << path;
-                continue;
-            }
+            if (!OpensOverAnImage(load, path, c.status, c.what)) continue;
             Floats pixels;
             for (const TBWImage* plane :
                  {load.image.Red.get(), load.image.Main.get(), load.image.Blue.get()}) {
